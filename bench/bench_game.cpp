@@ -12,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/clock.h"
 #include "bench_support.h"
+#include "core/clock.h"
 #include "core/math.h"
 #include "core/mem.h"
 #include "data/mesh_format.h"

@@ -16,6 +16,7 @@
 #include "render/material.h"
 #include "render/mesh.h"
 #include "render/texture.h"
+#include "scene/engine.h"
 
 namespace bench {
 
@@ -96,12 +97,9 @@ public:
 // The render side as a fresh start-up leaves it, drawing on dev.
 inline void StartRender(gfx::Device* dev)
 {
+    ENG_ReleaseAll();
     DEV_Device = dev;
-    DRW_InvalidateCache();
-    TEX_ResetForTests();
-    MESH_ResetForTests();
-    MTL_ResetForTests();
-    MEM_F_Init();
+    ENG_ResetTables();
 }
 
 // A box of six quads, textured with one named texture.

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app.h"
+#include "core/appflags.h"
 #include "game/blocktypes.h"
 #include "game/board.h"
 #include "game/level.h"

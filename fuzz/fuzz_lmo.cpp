@@ -3,8 +3,8 @@
 // A damaged archive must be refused by its report, never read outside the file or the buffers.
 //
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc $(pkg-config --cflags sdl2)
-//       fuzz/fuzz_lmo.cpp src/data/lmo.cpp src/data/tag.cpp src/app/err.cpp src/app/app.cpp
-//       src/app/clock.cpp src/core/math.cpp src/core/log.cpp src/core/mem.cpp src/core/settings.cpp
+//       fuzz/fuzz_lmo.cpp src/data/lmo.cpp src/data/tag.cpp src/core/err.cpp src/core/appflags.cpp
+//       src/core/clock.cpp src/core/math.cpp src/core/log.cpp src/core/mem.cpp src/core/settings.cpp
 //       src/platform/os/*.cpp $(pkg-config --libs sdl2) -o fuzz_lmo
 //   ./fuzz_lmo -max_len=4096 fuzz/corpus/lmo
 #include <cstdint>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app.h"
-#include "app/err.h"
+#include "core/appflags.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "data/lmo.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app.h"
-#include "app/err.h"
+#include "core/appflags.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/mem.h"
 #include "core/settings.h"
@@ -18,6 +18,7 @@
 #include "render/material.h"
 #include "render/mesh.h"
 #include "render/texture.h"
+#include "scene/engine.h"
 
 class RenderTest : public testing::Test {
 protected:
@@ -38,22 +39,17 @@ protected:
         LOG_Open();
         DEV_ResetForTests();
         DEV_SetFactory(RecordingFactory);
+        ENG_ReleaseAll();
+        ENG_ResetTables();
         DEV_Init();
         ASSERT_NE(DEV_Device, nullptr);
         rec_ = static_cast<gfx::RecordingDevice*>(DEV_Device);
-        DRW_InvalidateCache();
-        TEX_ResetForTests();
-        MESH_ResetForTests();
-        MTL_ResetForTests();
-        MEM_F_Init();
         MEM_F_Reset();
     }
     // Meshes go before the images they point at; callers destroy their objects first.
     void StopRender()
     {
-        MESH_ResetForTests();
-        MTL_ResetForTests();
-        TEX_ResetForTests();
+        ENG_ReleaseAll();
         DEV_ResetForTests();
         LOG_ResetForTests();
         ERR_ResetForTests();

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "app/app.h"
-#include "app/clock.h"
-#include "app/err.h"
+#include "core/appflags.h"
+#include "core/err.h"
 #include "core/input.h"
 #include "core/log.h"
 #include "core/settings.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/math.h"
 #include "core/settings.h"
 #include "game/arcade.h"
@@ -22,6 +22,8 @@
 #include "game/mode.h"
 #include "game/sfx.h"
 #include "render/fx.h"
+#include "render/light.h"
+#include "render/view.h"
 #include "render_fixture.h"
 #include "scene/object.h"
 #include "ui/font.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/input.h"
 #include "core/math.h"
 #include "data/mesh_format.h"
@@ -25,11 +25,12 @@
 #include "game/mode.h"
 #include "game/sfx.h"
 #include "game/specials.h"
+#include "mesh_fixture.h"
 #include "render/device.h"
 #include "render/mesh.h"
-#include "scene/object.h"
-#include "mesh_fixture.h"
+#include "render/view.h"
 #include "render_fixture.h"
+#include "scene/object.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/input.h"
 #include "core/math.h"
 #include "core/settings.h"
@@ -14,6 +14,7 @@
 #include "game/camera.h"
 #include "game/hud.h"
 #include "game/mode.h"
+#include "render/view.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/log.h"
 #include "core/math.h"
 #include "core/settings.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/clock.h"
-#include "app/err.h"
+#include "core/appflags.h"
+#include "core/clock.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "platform/gfx/gfx.h"

@@ -7,14 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/input.h"
 #include "core/settings.h"
 #include "platform/gfx/gfx.h"
 #include "render/device.h"
 #include "render/draw.h"
 #include "render/fx.h"
-#include "render/texture.h"
+#include "render/light.h"
+#include "render/quad.h"
+#include "render/screen.h"
+#include "render/texture_local.h"
+#include "render/view.h"
+#include "ui/hittest.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/math.h"
 #include "core/mem.h"
 #include "core/settings.h"
@@ -16,6 +16,7 @@
 #include "render/fx.h"
 #include "render/material.h"
 #include "render/texture.h"
+#include "render/view.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "app/app.h"
-#include "app/clock.h"
+#include "core/appflags.h"
+#include "core/clock.h"
 #include "core/input.h"
 #include "core/settings.h"
 #include "platform/os/os.h"

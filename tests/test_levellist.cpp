@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/err.h"
+#include "core/appflags.h"
+#include "core/err.h"
 #include "core/settings.h"
 #include "data/lmo.h"
 #include "game/board.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/err.h"
+#include "core/appflags.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/mem.h"
 #include "core/settings.h"

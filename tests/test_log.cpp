@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app.h"
-#include "app/clock.h"
-#include "app/err.h"
+#include "core/appflags.h"
+#include "core/clock.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "platform/os/os.h"

@@ -6,7 +6,7 @@
 #include <climits>
 #include <functional>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/settings.h"
 #include "game/arcade.h"
 #include "game/block.h"

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/err.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/mem.h"
 #include "core/settings.h"
@@ -18,9 +17,11 @@
 #include "platform/os/os.h"
 #include "render/device.h"
 #include "render/draw.h"
+#include "render/light.h"
 #include "render/material.h"
 #include "render/mesh.h"
-#include "render/texture.h"
+#include "render/quad.h"
+#include "render/texture_local.h"
 #include "render_fixture.h"
 
 namespace {

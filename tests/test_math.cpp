@@ -5,9 +5,10 @@
 #include <cmath>
 #include <set>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/math.h"
 #include "core/settings.h"
+#include "render/view.h"
 
 namespace {
 

@@ -13,8 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/app.h"
-#include "app/err.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/mem.h"
 #include "core/settings.h"

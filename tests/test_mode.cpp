@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/input.h"
 #include "game/arcade.h"
 #include "game/board.h"

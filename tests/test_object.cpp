@@ -14,13 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/clock.h"
-#include "app/err.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/mem.h"
 #include "core/settings.h"
 #include "data/mesh_format.h"
+#include "mesh_fixture.h"
 #include "platform/gfx/gfx.h"
 #include "platform/os/os.h"
 #include "render/device.h"
@@ -28,9 +27,9 @@
 #include "render/material.h"
 #include "render/mesh.h"
 #include "render/texture.h"
-#include "scene/object.h"
-#include "mesh_fixture.h"
+#include "render/view.h"
 #include "render_fixture.h"
+#include "scene/object.h"
 
 namespace {
 

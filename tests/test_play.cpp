@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/app.h"
-#include "app/clock.h"
-#include "app/err.h"
+#include "core/appflags.h"
+#include "core/clock.h"
+#include "core/err.h"
 #include "core/math.h"
 #include "data/lmo.h"
 #include "game/arcade.h"

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/err.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/mem.h"
 #include "core/settings.h"
@@ -22,9 +21,9 @@
 #include "render/material.h"
 #include "render/mesh.h"
 #include "render/texture.h"
+#include "render_fixture.h"
 #include "scene/object.h"
 #include "scene/puppet.h"
-#include "render_fixture.h"
 
 namespace {
 

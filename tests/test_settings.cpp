@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "core/appflags.h"
 #include "core/settings.h"
+#include "data/config.h"
 #include "platform/os/os.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/input.h"
 #include "core/math.h"
 #include "core/mem.h"
@@ -24,11 +24,11 @@
 #include "game/mode.h"
 #include "game/sfx.h"
 #include "game/specials.h"
+#include "mesh_fixture.h"
 #include "render/material.h"
 #include "render/mesh.h"
-#include "scene/object.h"
-#include "mesh_fixture.h"
 #include "render_fixture.h"
+#include "scene/object.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/err.h"
+#include "core/appflags.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "platform/gfx/gfx.h"
 #include "platform/os/os.h"
 #include "render/device.h"
-#include "render/texture.h"
+#include "render/texture_local.h"
 
 namespace {
 

@@ -5,17 +5,21 @@
 // runs in a fixed order: registry key, folders and log, configuration, window, every
 // subsystem's tables, display device, then the start-up content load.
 #include "app/app.h"
+#include "core/appflags.h"
+#include "core/product.h"
+#include "render/view.h"
 
 #include <cstring>
 #include <string>
 
-#include "app/clock.h"
-#include "app/err.h"
+#include "core/clock.h"
+#include "core/err.h"
 #include "core/input.h"
 #include "core/log.h"
 #include "core/math.h"
 #include "core/mem.h"
 #include "core/settings.h"
+#include "data/config.h"
 #include "game/camera.h"
 #include "game/hud.h"
 #include "game/mode.h"
@@ -28,31 +32,13 @@
 #include "render/material.h"
 #include "render/mesh.h"
 #include "render/texture.h"
+#include "render/view.h"
+#include "scene/engine.h"
 #include "scene/object.h"
-
-uint8_t APP_Active = 0;
-uint8_t APP_DeviceReady = 0;
-uint8_t APP_Focused = 0;
-uint8_t APP_Quit = 0;
-
-const char* const APP_DisplayName = "Zan Dor";
-const char* const APP_ProductName = "Zandor";
-const char* const APP_MakerName = "Taglum Games";
-const char* const APP_Version = "1.12.0";
 
 namespace {
 
 const char* g_argv0 = "";
-
-const char* CardName()
-{
-    return DEV_CardName;
-}
-
-const char* ResultName(long result)
-{
-    return gfx::GFX_ResultName((gfx::Result)result);
-}
 
 } // namespace
 
@@ -83,29 +69,7 @@ bool APP_CreateWindow()
 // Puts every subsystem's tables into their empty state, then creates the display device.
 void APP_InitSubsystems()
 {
-    TIM_Reset();
-    MEM_F_Init();
-    DRW_InvalidateCache();
-    MTL_Reset();
-    MESH_Reset();
-    OBJ_InitLists();
-    FX_Init();
-    MTH_InitIdentity();
-    TEX_Init();
-
-    ErrHooks errHooks;
-    errHooks.setToWindowed = SetToWindowed;
-    errHooks.cardName = CardName;
-    errHooks.resultName = ResultName;
-    ERR_SetHooks(errHooks);
-    DEV_ResetHooks resetHooks;
-    resetHooks.releaseMeshBuffers = MESH_ReleaseAllBuffers;
-    resetHooks.dropBatches = MTL_DropBatches;
-    DEV_SetResetHooks(resetHooks);
-
-    DEV_Init();
-    if (APP_Quit) return;
-    DEV_Begin();
+    ENG_Start();
 }
 
 void APP_FirstScreen()
@@ -212,24 +176,6 @@ int APP_MainLoop()
     return 1;
 }
 
-// The start of every frame's drawing: the whole back buffer, cleared to black, seen by the
-// camera, with the default states and one white light along the view direction.
-void APP_BeginDrawing()
-{
-    DEV_SetViewport(-1, -1);
-    DEV_Clear(true, 0, 0, 0);
-    CAM_Setup();
-    DRW_FrameDefaults();
-    APP_SetSceneLight();
-}
-
-void APP_SetSceneLight()
-{
-    LIGHT_Enable(true);
-    LIGHT_SetDirectional(CAM_Dir, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0);
-    DRW_SetRenderState(gfx::RS_LIGHTING, 1);
-}
-
 void APP_Frame()
 {
     MEM_F_Reset();
@@ -245,7 +191,7 @@ void APP_Frame()
     }
 
     if (DEV_Device->BeginScene() == gfx::GFX_OK) {
-        APP_BeginDrawing();
+        CAM_BeginDrawing();
         if (GAM_Mode == GAM_MODE_PLAY) OBJ_DrawAll();
         // The mode's own drawing: the queued 3D, pages, HUD, then the screen effects.
         GAM_Draw();

@@ -6,16 +6,16 @@
 // make a click whose down and up both arrive between two frames count as one frame held, at the
 // position where it happened.
 // Depends on: platform/os (cursor position, capture, confinement, cursor shapes), app (focus),
-// app/clock (TIM_RealDelta for double clicks), core/settings (back-buffer size, windowed),
+// core/clock (TIM_RealDelta for double clicks), core/settings (back-buffer size, windowed),
 // ui/lang (typable characters). Limits: three buttons, 256 keys, one typed character per frame.
 #include "core/input.h"
 
 #include <cstring>
 
-#include "app/app.h"
-#include "app/clock.h"
+#include "core/appflags.h"
+#include "core/charset.h"
+#include "core/clock.h"
 #include "core/settings.h"
-#include "ui/lang.h"
 
 uint8_t KEY_Down[256];
 uint8_t KEY_Pressed[256];

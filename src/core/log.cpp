@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/clock.h"
-#include "app/err.h"
+#include "core/appflags.h"
+#include "core/clock.h"
+#include "core/err.h"
 #include "core/input.h"
 #include "core/mem.h"
+#include "core/product.h"
 #include "core/settings.h"
 #include "platform/os/os.h"
 

@@ -1,7 +1,7 @@
 // core/math — vectors, row-vector matrices, orientation, angles, easing, projection and the
 // random generator.
 //
-// Depends on: app/clock (TIM_GameDelta), core/settings (CFG_Width, CFG_Height).
+// Depends on: core/clock (TIM_GameDelta), core/settings (CFG_Width, CFG_Height).
 // Limits: float precision throughout except the matrix inverse, which works in double; the
 // projection state is one viewport and one world/view/projection triple, set by the display
 // device whenever it sets its own.
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/settings.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // Matrices are row-major 4 x 4 floats; points are row vectors multiplied on the left
 // (p × World × View × Projection) with the translation in the fourth row, so A × B applies A
 // first. Projection matrices are left-handed with depth 0..1. The world is z-up.
-// Depends on: app/clock (TIM_GameDelta for MTH_Countdown), core/settings (back-buffer size for
+// Depends on: core/clock (TIM_GameDelta for MTH_Countdown), core/settings (back-buffer size for
 // the screen-fraction helpers). Limits: one global generator and one set of projection state;
 // single-threaded like the rest of the game.
 #pragma once

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/err.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/settings.h"
 

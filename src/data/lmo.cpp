@@ -7,7 +7,7 @@
 // report). Entry data is read on demand, reopening the archive file each time. Streams handed
 // out by LMO_OpenCID show the entry alone: they end at its last byte, so a reader that runs to
 // the end of its text cannot wander into the next entry.
-// Depends on the log, the memory manager, app/err (reports), the install folder (settings),
+// Depends on the log, the memory manager, core/err (reports), the install folder (settings),
 // the tag reader (identity entry), the OS layer's directory listing and glibc's fopencookie.
 // One thread; one current entry.
 #include "data/lmo.h"
@@ -19,10 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/err.h"
+#include "core/appflags.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/mem.h"
+#include "core/product.h"
 #include "core/settings.h"
 #include "data/lmo_format.h"
 #include "data/tag.h"

@@ -1,7 +1,7 @@
 // data/lmo — the LMO archives of the install folder: named entries (CIDs) found, loaded into
 // memory or opened as read streams, the content-type table and the bulk load at start-up.
 //
-// Depends on the log, the memory manager, the reports (app/err), the install folder and the OS
+// Depends on the log, the memory manager, the reports (core/err), the install folder and the OS
 // layer's directory listing. At most 10 archives and 39 content types; CIDs are at most 31
 // characters and compared byte for byte. Damaged archives are refused whole at open time.
 //

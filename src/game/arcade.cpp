@@ -5,12 +5,12 @@
 //
 // The board tick, the game over and the arena live in arcade_end.cpp.
 // Depends on game/board, game/block (spawning), game/blocktypes (live counts), game/match
-// (score), game/mode, game/hud, game/sfx, core/settings (detail), core/math, app/clock.
+// (score), game/mode, game/hud, game/sfx, core/settings (detail), core/math, core/clock.
 #include "game/arcade.h"
 
 #include <cmath>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "game/block.h"

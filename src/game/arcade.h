@@ -4,7 +4,7 @@
 //
 // Depends on game/board, game/block, game/blocktypes, game/match (score), game/mode (game type,
 // fade and mode time), game/camera (shake), game/hud (pause), game/sfx, scene/object,
-// render/draw, render/device, render/mesh, render/texture, render/fx, ui/font, app/clock,
+// render/draw, render/device, render/mesh, render/texture, render/fx, ui/font, core/clock,
 // core/math, core/settings.
 // Limits: boards of up to 100 columns; a shape with no column never divides by zero.
 #pragma once

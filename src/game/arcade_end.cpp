@@ -5,12 +5,11 @@
 //
 // Depends on game/board (cells, metrics, tiles), game/block (the block record), game/blocktypes,
 // game/camera (shake), game/hud (pause), game/mode, game/sfx, scene/object, render/mesh,
-// render/draw, render/texture, render/fx (the flash), ui/font, core/settings, app/clock.
+// render/draw, render/texture, render/fx (the flash), ui/font, core/settings, core/clock.
 #include <cmath>
 #include <cstdio>
 
-#include "app/app.h"
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "game/arcade.h"
@@ -25,8 +24,11 @@
 #include "render/device.h"
 #include "render/draw.h"
 #include "render/fx.h"
+#include "render/light.h"
 #include "render/mesh.h"
+#include "render/quad.h"
 #include "render/texture.h"
+#include "render/view.h"
 #include "scene/object.h"
 #include "ui/font.h"
 
@@ -205,7 +207,7 @@ void BindArenaTexture(const char* pattern)
     std::snprintf(name, sizeof name, pattern, 1);
     const int slot = TEX_Find(name);
     DRW_SetTexture(slot, 0);
-    DRW_SetBlend(slot && TEX_Table[slot].hasAlpha ? -1 : 0);
+    DRW_SetBlend(TEX_HasAlpha(slot) ? -1 : 0);
 }
 
 } // namespace
@@ -292,5 +294,5 @@ void ARENA_Draw()
     }
 
     DRW_SetCull(culling);
-    APP_SetSceneLight();   // switching lighting off also put out the scene's light
+    CAM_SetSceneLight();   // switching lighting off also put out the scene's light
 }

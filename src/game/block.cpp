@@ -7,13 +7,13 @@
 // cells from its very first scheduler pass and no other block can be admitted into them while
 // its behaviour is still starting up.
 // Depends on game/board, game/blocktypes, game/specials, game/sfx, game/camera, game/mode,
-// scene/object, render/mesh, render/material, app/clock, core/input, core/math, core/mem.
+// scene/object, render/mesh, render/material, core/clock, core/input, core/math, core/mem.
 #include "game/block.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/input.h"
 #include "core/log.h"
 #include "core/mem.h"
@@ -27,6 +27,7 @@
 #include "render/draw.h"
 #include "render/material.h"
 #include "render/mesh.h"
+#include "render/view.h"
 
 Block* BLK_Selected = nullptr;
 Block* BLK_Hovered = nullptr;

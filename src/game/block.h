@@ -8,7 +8,7 @@
 // run, and the game update ends by clearing every claim.
 // Depends on game/board (cells and claims), game/blocktypes, game/specials (per-type hooks),
 // game/sfx, game/camera (the empty-space drag), game/mode (play, fading), scene/object,
-// render/mesh, render/material (the vanish glow), app/clock, core/math, core/input. Limits: 2000
+// render/mesh, render/material (the vanish glow), core/clock, core/math, core/input. Limits: 2000
 // queued moves per tick (more are dropped, logged once); directions are the four board axes.
 #pragma once
 #include <cstdint>

@@ -8,7 +8,7 @@
 // slide of a block the player dragged meanwhile) would leave it between cells for good.
 #include <cstdint>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/input.h"
 #include "core/log.h"
 #include "game/block.h"

@@ -1,7 +1,7 @@
 // game/camera — the title camera's slow turn, the play camera's orbit round the board, and the
 // shake the board asks for.
 //
-// Depends on app/clock (steps, camera globals, CAM_Setup), game/board (centre, extent, layers),
+// Depends on core/clock (steps), render/view (camera globals, CAM_Setup), game/board (centre, extent, layers),
 // game/arcade (stack height, board state), game/mode (the mode), game/hud (pause), core/input
 // and core/math. The orbit eases towards a target speed set by the keys or a drag; a lost board
 // spins away on its own. Modes without a camera (the high-score table, and before the first
@@ -11,12 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/input.h"
 #include "game/arcade.h"
 #include "game/board.h"
 #include "game/hud.h"
 #include "game/mode.h"
+#include "render/view.h"
 
 float CAM_Angle = 0.0f;
 float CAM_Speed = 0.0f;

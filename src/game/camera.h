@@ -2,7 +2,7 @@
 // the board (keys, right-button and empty-space drags, the spin-away after a lost board,
 // smoothing, placement from the stack height), plus the shake the board requests.
 //
-// Writes CAM_Eye, CAM_Dir and CAM_Up and applies CAM_Setup. Depends on app/clock, game/board,
+// Writes CAM_Eye, CAM_Dir and CAM_Up and applies CAM_Setup. Depends on core/clock, game/board,
 // game/arcade (stack height, board state), game/mode, game/hud, core/input, core/math.
 #pragma once
 #include "core/math.h"

@@ -1,6 +1,6 @@
 // game/level — reads ".lev" level files into the current level and places their blocks.
 //
-// Depends on game/board, game/blocktypes, data/tag (TAG_LoadFile), core/log and app/err.
+// Depends on game/board, game/blocktypes, data/tag (TAG_LoadFile), core/log and core/err.
 // The text is read token by token straight from the bytes in memory (a token ends at a space,
 // tab, carriage return or line feed); only the first three characters of a token pick its tag.
 // Values a tag needs but the file lacks read as 0. Everything that could write outside the
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/err.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "data/tag.h"
 #include "game/blocktypes.h"

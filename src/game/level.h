@@ -1,7 +1,7 @@
 // game/level — the ".lev" level reader: kind, two backdrop descriptions, camera values, board
 // size and shape, the level's limits and the grid of blocks that stand on the board at start.
 //
-// Depends on game/board, game/blocktypes, data/tag (file loading), core/log and app/err (the
+// Depends on game/board, game/blocktypes, data/tag (file loading), core/log and core/err (the
 // invalid-resources report for unknown tags). Limits: files are parsed as bytes in memory; a
 // "DIM" larger than the 100-column shape, "BLK" lines off the board or above layer 13 and extra
 // "SHA" values are refused with a log line naming the file and line; tokens are cut at 63 bytes.

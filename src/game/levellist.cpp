@@ -1,7 +1,7 @@
 // game/levellist — reads level-list entries into the arcade list and the level sets, and turns
 // level references into files the level reader can open.
 //
-// Depends on data/lmo, core/mem, core/log, app/err, core/settings and platform/os. Lists are
+// Depends on data/lmo, core/mem, core/log, core/err, core/settings and platform/os. Lists are
 // parsed straight from the entry's bytes; a level taken from the archive is copied to the
 // temporary level file in the data folder, which is deleted once the level has been read.
 // Tables are fixed; entries past the limits are dropped with a log line.
@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/err.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/mem.h"
 #include "core/settings.h"

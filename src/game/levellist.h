@@ -2,7 +2,7 @@
 // the level sets, resolving a level reference to a readable file, and the sets offered for
 // choice.
 //
-// Depends on data/lmo (level entries), core/mem (tracked text copies), core/log, app/err (the
+// Depends on data/lmo (level entries), core/mem (tracked text copies), core/log, core/err (the
 // invalid-resources report for unknown tags), core/settings (the data folder) and the OS layer
 // (writing and deleting the temporary level file). Limits: 50 arcade levels, 16 sets of 200
 // levels each; quoted texts of at most 255 bytes; level CIDs of at most 31 characters.

@@ -7,9 +7,9 @@
 
 #include <climits>
 
+#include "core/clock.h"
 #include "core/math.h"
 #include "core/settings.h"
-#include "app/clock.h"
 #include "game/arcade.h"
 #include "game/block.h"
 #include "game/blocktypes.h"

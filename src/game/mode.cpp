@@ -3,14 +3,14 @@
 //
 // Depends on game/play (level start), game/arcade, game/match (score), game/board, game/block,
 // game/hud, game/camera, game/sfx, game/levellist, scene/object, render/fx (fades),
-// render/mesh, render/material, render/draw, render/texture, core/input, core/log and app/clock.
+// render/mesh, render/material, render/draw, render/texture, core/input, core/log and core/clock.
 // A requested change waits for the fade to reach black; while it waits, clicks are swallowed
 // and the game runs at full speed. One request at a time: a second while one waits is ignored.
 #include "game/mode.h"
 
 #include <cmath>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/input.h"
 #include "core/log.h"
 #include "game/arcade.h"
@@ -26,6 +26,7 @@
 #include "render/fx.h"
 #include "render/material.h"
 #include "render/mesh.h"
+#include "render/screen.h"
 #include "render/texture.h"
 #include "scene/object.h"
 

@@ -6,7 +6,7 @@
 // scores. Until the title screen lands, mode 2 shows the title background only.
 // Depends on game/play (level start), game/arcade, game/match (score), game/board, game/block,
 // game/hud, game/camera, game/sfx, game/levellist, scene/object, render/fx (fades), render/mesh,
-// render/material, render/draw, render/texture, core/input, core/log, app/clock.
+// render/material, render/draw, render/texture, core/input, core/log, core/clock.
 #pragma once
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 // last it clears every claim so the blocks claim their cells afresh while they run.
 #include "game/play.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/log.h"
 #include "core/math.h"
 #include "game/arcade.h"

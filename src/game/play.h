@@ -2,7 +2,7 @@
 // the object scheduler lets every block run.
 //
 // Depends on game/board, game/block, game/level, game/levellist, game/match, game/arcade,
-// game/specials, game/mode, game/hud, game/sfx, app/clock, core/log.
+// game/specials, game/mode, game/hud, game/sfx, core/clock, core/log.
 #pragma once
 
 extern int LVL_Current;                 // arcade list index of the level being played; -1 none

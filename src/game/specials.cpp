@@ -4,13 +4,13 @@
 //
 // Depends on game/block (spawn, moves, rest), game/board (cells and claims), game/blocktypes,
 // game/arcade (difficulty), game/mode (mode time), game/sfx, render/mesh, scene/object,
-// app/clock, core/math. Limits: 10 odd-list entries and 128 absorbers a tick; the cell grid is
+// core/clock, core/math. Limits: 10 odd-list entries and 128 absorbers a tick; the cell grid is
 // only read, except through BLK_Spawn.
 #include "game/specials.h"
 
 #include <cstdio>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/math.h"
 #include "game/arcade.h"
 #include "game/block.h"

@@ -3,7 +3,7 @@
 // inform the player (wobble, flashes, highlight frame, drop shadow, inner objects).
 //
 // Depends on game/block, game/board, game/blocktypes, game/arcade (difficulty), game/mode (mode
-// time), game/hud (pause), game/sfx, scene/object, render/mesh, render/material, app/clock,
+// time), game/hud (pause), game/sfx, scene/object, render/mesh, render/material, core/clock,
 // core/input, core/settings, core/math. Limits: 10 entries in the odd list, 128 absorbers per
 // tick. The black hole's DFG_HIDE belongs to this module: it is cleared again once the block is
 // no longer a black hole.

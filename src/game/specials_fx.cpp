@@ -6,12 +6,12 @@
 //
 // Depends on game/specials (lists, storm state), game/block, game/board, game/blocktypes,
 // game/hud (pause), game/sfx, scene/object, render/material (quad batches), render/mesh,
-// app/clock (time, camera), core/input (pointer outside), core/settings (detail), core/math.
+// core/clock (time), render/view (camera), core/input (pointer outside), core/settings (detail), core/math.
 // Limits: decorative quads only go to materials of the PNCT or PCT kind.
 #include <cmath>
 #include <cstdio>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/input.h"
 #include "core/math.h"
 #include "core/settings.h"
@@ -24,6 +24,7 @@
 #include "render/draw.h"
 #include "render/material.h"
 #include "render/mesh.h"
+#include "render/view.h"
 #include "scene/object.h"
 
 namespace {

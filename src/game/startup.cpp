@@ -7,18 +7,17 @@
 // the bulk load walks the main archive type by type: textures first, then materials, then
 // meshes (whose parts name their materials). Last the first game mode is entered: the title,
 // or with the developer switch #PLAYARCADE(d) in Config.txt an arcade game at difficulty d
-// straight away. Depends on data/lmo, app/err, core/settings, game/mode and the render modules
+// straight away. Depends on data/lmo, core/err, core/settings, game/mode and the render modules
 // that own the loaders.
 #include "game/startup.h"
 
-#include "app/err.h"
+#include "core/err.h"
 #include "core/settings.h"
 #include "data/lmo.h"
 #include "game/levellist.h"
 #include "game/mode.h"
 #include "render/material.h"
-#include "render/mesh.h"
-#include "render/texture.h"
+#include "scene/engine.h"
 
 bool GAM_StartupContentLoad()
 {
@@ -27,13 +26,7 @@ bool GAM_StartupContentLoad()
     if (!LMO_OpenAll()) return false;
     LMO_AddType("PFX", nullptr, 1);
 
-    TEX_RegisterLoader();
-    MTL_RegisterLoaders();
-    MESH_RegisterLoader();
-    LmoHooks hooks;
-    hooks.createTexture = TEX_HookCreate;
-    hooks.tempTexture = TEX_HookTemporary;
-    LMO_SetHooks(hooks);
+    ENG_RegisterLoaders();
     if (!LMO_LoadAll()) return false;
     MTL_LogAll();
 

@@ -7,20 +7,21 @@
 // desktop, releases what a reset invalidates and rebuilds the swap chain. Full screen uses the
 // desktop mode with the back buffer scaled to fit (the OS layer does the scaling).
 // Depends on: platform/gfx, platform/os, core/settings, core/log, core/input, core/math,
-// app/app, app/clock, app/err, render/draw. Limits: one device; never released.
+// core/appflags, core/clock, core/err, render/draw. Limits: one device; never released.
 #include "render/device.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/clock.h"
-#include "app/err.h"
+#include "core/appflags.h"
+#include "core/clock.h"
+#include "core/err.h"
 #include "core/input.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "platform/os/os.h"
 #include "render/draw.h"
+#include "render/screen.h"
 
 using namespace gfx;
 

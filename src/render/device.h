@@ -4,7 +4,7 @@
 // and present. Every other render module draws through DEV_Device.
 //
 // Depends on: platform/gfx (the device), platform/os (window, cursor, desktop size),
-// core/settings (CFG_*), core/log, app/err (fatal report), app/app (ready flags), app/clock
+// core/settings (CFG_*), core/log, core/err (fatal report), core/appflags (ready flags), core/clock
 // (smoothing restart, game time), core/input (mouse reset), core/math (projection state),
 // render/draw (cache invalidation, screen-quad defaults). Limits: one device for the whole
 // run; it is never released (the process exit takes it).

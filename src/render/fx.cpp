@@ -6,7 +6,7 @@
 // the whole picture with the "darken" blend. Flashes follow game time (they slow with the
 // game), the fade follows real time (interface fades keep their pace in pause).
 // Depends on: render/draw, render/material (the "MTL_FX_GLARE" batch), render/texture,
-// core/math, core/settings, app/clock.
+// core/math, core/settings, core/clock.
 // Limits: 8 flash slots; one fade; sprites behind the camera are not queued; without a
 // screen-vertex "MTL_FX_GLARE" material glare sprites are dropped.
 #include "render/fx.h"
@@ -14,10 +14,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/settings.h"
 #include "render/material.h"
+#include "render/screen.h"
 #include "render/texture.h"
+#include "render/view.h"
 
 namespace {
 

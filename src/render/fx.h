@@ -2,7 +2,7 @@
 // a full-screen quad over everything else.
 //
 // Depends on: render/draw (screen quad, blend modes), render/material, render/texture (the white and glare
-// textures), core/math (projection, easing), app/clock (frame steps, camera).
+// textures), core/math (projection, easing), core/clock (frame steps), render/view (camera).
 // Limits: 8 flash slots; one fade. Glare sprites go to the "MTL_FX_GLARE" material's batch
 // (tests may install another queue); without that material they are dropped.
 #pragma once

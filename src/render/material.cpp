@@ -4,18 +4,19 @@
 // and particle effects load) and live for the whole run. Batches are frame-scratch memory:
 // filled during the frame, drawn and forgotten by MTL_Flush.
 // Depends on: render/draw, render/texture, render/device, render/mesh, data/tag, data/lmo,
-// core/mem, core/log, app/err. Limits: 255 materials; names cut to 31 characters.
+// core/mem, core/log, core/err. Limits: 255 materials; names cut to 31 characters.
 #include "render/material.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/err.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/mem.h"
 #include "data/lmo.h"
 #include "data/tag.h"
 #include "render/device.h"
+#include "render/light.h"
 #include "render/mesh.h"
 #include "render/texture.h"
 
@@ -400,7 +401,7 @@ int MTL_FromTexture(const char* textureName, int kind, const char* suffix, const
     if (kind == -1) return 0;
 
     int slot = TEX_Find(textureName);
-    bool alpha = slot > 0 && slot < TEX_MaxSlots && TEX_Table[slot].hasAlpha;
+    bool alpha = TEX_HasAlpha(slot);
     int order = MTL_OrderFromName(orderName ? orderName : (alpha ? "ALPHA" : "OPAQUE"));
     id = MTL_Create(name, kind, order, slot);
     if (!id) return 0;

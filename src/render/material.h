@@ -10,7 +10,7 @@
 //
 // Depends on: render/draw (state cache, blend modes, vertex types, lights), render/texture
 // (TEX_Find, alpha), render/device (DEV_Device), render/mesh (the mesh record's buffers),
-// data/tag (material texts), data/lmo (loader rows), core/mem (MEM_F_Alloc), core/log, app/err.
+// data/tag (material texts), data/lmo (loader rows), core/mem (MEM_F_Alloc), core/log, core/err.
 // Limits: material ids 1–255 (a 256th is silently not made); materials are never freed; queued
 // batches live until the next MTL_Flush or MTL_DropBatches and never past the frame scratch reset.
 #pragma once

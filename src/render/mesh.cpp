@@ -5,13 +5,13 @@
 // copy is complete). Device buffers are made and filled on the first draw, dropped before every
 // device reset and made again on the next draw.
 // Depends on: data/mesh_format, render/material, render/device, data/lmo, core/mem, core/log,
-// app/err. Limits: ids 1–599; images validated whole at load (MESHF_Check).
+// core/err. Limits: ids 1–599; images validated whole at load (MESHF_Check).
 #include "render/mesh.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/err.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "core/mem.h"
 #include "data/lmo.h"

@@ -6,7 +6,7 @@
 // validated when it loads, and a bad image is refused, never drawn. Pick, collision and skinning
 // sections are reached through the MESHF_ views on MESH_Get(id)->data.
 // Depends on: data/mesh_format, render/material (MTL_FromTexture, MTL_Get, AddChunk),
-// render/device (DEV_Device), data/lmo (the "BFM" row), core/mem, core/log, app/err. The scene
+// render/device (DEV_Device), data/lmo (the "BFM" row), core/mem, core/log, core/err. The scene
 // layer above tells it about objects through MESH_SetObjectSource (it never includes the scene).
 // Limits: 601 slots, ids 1–599; at most 65536 vertices and 10 textures per mesh; only copies are
 // ever freed.

@@ -6,9 +6,9 @@
 // only takes power-of-two (or square) sizes the picture is resampled up, with point or linear
 // filtering as the point-filter list says, and compressed data the device cannot use is
 // decoded first. Textures live in the device's managed memory and survive resets.
-// Depends on: render/device, platform/gfx (image decoding), data/lmo, core/log, app/err.
+// Depends on: render/device, platform/gfx (image decoding), data/lmo, core/log, core/err.
 // Limits: 609 slots; 100 point-filter names; names of at most 31 characters.
-#include "render/texture.h"
+#include "render/texture_local.h"
 
 #include <strings.h>
 
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/err.h"
+#include "core/err.h"
 #include "core/log.h"
 #include "data/lmo.h"
 #include "platform/gfx/image.h"
@@ -289,4 +289,22 @@ void TEX_ResetForTests()
     }
     FillFixedNames();
     g_pointFilterCount = 0;
+}
+
+bool TEX_HasAlpha(int slot)
+{
+    return slot > 0 && slot < TEX_MaxSlots && TEX_Table[slot].hasAlpha;
+}
+
+bool TEX_Size(int slot, float* width, float* height)
+{
+    if (slot <= 0 || slot >= TEX_MaxSlots) return false;
+    if (width) *width = TEX_Table[slot].width;
+    if (height) *height = TEX_Table[slot].height;
+    return true;
+}
+
+gfx::Texture* TEX_DeviceTexture(int slot)
+{
+    return slot > 0 && slot < TEX_MaxSlots ? TEX_Table[slot].texture : nullptr;
 }

@@ -5,7 +5,7 @@
 // resets.
 //
 // Depends on: render/device (the device), platform/gfx (decoding and texture creation),
-// data/lmo (temporary textures read their entry), core/log, app/err (fatal reports).
+// data/lmo (temporary textures read their entry), core/log, core/err (fatal reports).
 // Limits: 609 slots, 256 of them dynamic (353–608); 100 point-filter names; names are at most
 // 31 characters; one mip level per texture.
 #pragma once
@@ -22,13 +22,9 @@ constexpr int TEX_MaxPointFilter = 100;
 constexpr int TEX_SLOT_WHITE = 1;         // "TEX_FX_WHITE": what drawing binds for texture 0
 constexpr int TEX_SLOT_GLARE = 2;         // "TEX_FX_GLARE": 2 × 2 frames
 
-struct TEX_Slot {
-    char name[32];               // the CID; empty = free
-    gfx::Texture* texture;       // null while nothing is loaded
-    bool hasAlpha;               // false for 24-bit, 32-bit-without-alpha and DXT1 sources
-    float width, height;         // the source image's own size in pixels
-};
-extern TEX_Slot TEX_Table[TEX_MaxSlots];
+bool TEX_HasAlpha(int slot);                        // false for empty and out-of-range slots
+bool TEX_Size(int slot, float* width, float* height);  // the source picture's size; false out of range
+gfx::Texture* TEX_DeviceTexture(int slot);         // null for empty and out-of-range slots
 
 void TEX_Init();                                   // textures null; dynamic names cleared; fixed names stay
 int TEX_Find(const char* name);                    // slots 1–608, exact match; 0 when none

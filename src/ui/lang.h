@@ -1,7 +1,4 @@
-// ui/lang — the language module: the characters the player may type. (The string table, text
-// variables and case tables join this module later.)
+// ui/lang — the language module. (The string table, text variables and case tables join this
+// module later.) The characters the player may type are in core/charset.
 #pragma once
-
-// True when the UTF-16 code unit is one the player may type and, unless fileNameChars is true,
-// is not one that a file name may not hold (\ / : * ? " < > | and the typographic quotes).
-bool LANG_IsAllowedChar(char16_t code, bool fileNameChars);
+#include "core/charset.h"

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
 #include "core/math.h"
 #include "core/mem.h"
 #include "core/settings.h"
@@ -33,9 +32,12 @@
 #include "platform/os/os.h"
 #include "render/device.h"
 #include "render/draw.h"
+#include "render/light.h"
 #include "render/material.h"
 #include "render/mesh.h"
 #include "render/texture.h"
+#include "render/view.h"
+#include "scene/engine.h"
 
 namespace {
 
@@ -294,17 +296,11 @@ int main(int argc, char** argv)
     }
     os::OS_SetClientSize(CFG_Width, CFG_Height);
     DEV_SetFactory(SheetFactory);
-    DEV_Init();
-    if (!DEV_Device) {
+    if (!ENG_Start()) {
         fprintf(stderr, "modelsheet: no GL device: %s\n", gfx::GFX_LastError());
         return 1;
     }
-    MEM_F_Init();
     MEM_F_Reset();
-    MTH_InitIdentity();
-    TEX_Init();
-    MTL_Reset();
-    MESH_Reset();
 
     // The archive's order: textures, materials, the settings pass, meshes.
     bool ok = true;

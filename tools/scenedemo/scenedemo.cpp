@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app.h"
-#include "app/clock.h"
+#include "core/clock.h"
 #include "core/math.h"
 #include "core/mem.h"
 #include "core/settings.h"
@@ -21,6 +20,8 @@
 #include "render/material.h"
 #include "render/mesh.h"
 #include "render/texture.h"
+#include "render/view.h"
+#include "scene/engine.h"
 #include "scene/object.h"
 
 namespace {
@@ -66,17 +67,7 @@ int main(int argc, char** argv)
     os::OS_UseBackend(os::BACKEND_SDL);
     if (!os::OS_CreateWindow("Zan Dor scene", Proc)) return 1;
     CFG_Windowed = 1;
-    TIM_Reset();
-    MEM_F_Init();
-    DRW_InvalidateCache();
-    MTL_Reset();
-    MESH_Reset();
-    OBJ_InitLists();
-    MTH_InitIdentity();
-    TEX_Init();
-    DEV_Init();
-    if (!DEV_Device) return 1;
-    DEV_Begin();
+    if (!ENG_Start()) return 1;
     if (!GAM_StartupContentLoad()) {
         fprintf(stderr, "scenedemo: the content of %s/Zandor.lmo did not load\n", argv[1]);
         return 1;
@@ -99,7 +90,7 @@ int main(int argc, char** argv)
         MEM_F_Reset();
         OBJ_RunAll(false);
         if (DEV_Device->BeginScene() != gfx::GFX_OK) continue;
-        APP_BeginDrawing();
+        CAM_BeginDrawing();
         OBJ_DrawAll();
         MTL_Flush();
         DEV_Device->EndScene();

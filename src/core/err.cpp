@@ -1,4 +1,4 @@
-// app/err — the fatal report, context notes, the invalid-resources report, result names and
+// core/err — the fatal report, context notes, the invalid-resources report, result names and
 // web links.
 //
 // A fatal report is shown once per run: it fades the sound, leaves full screen, shows a warning
@@ -7,15 +7,16 @@
 // reports quote. Depends on app (flags, names), the log, the clock's short time stamp, the OS
 // layer (message boxes, URL opener: no shell is involved) and the hooks in ErrHooks.
 // Limits: messages are cut at 1024 characters, addresses at 512.
-#include "app/err.h"
+#include "core/err.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/links.h"
+#include "core/appflags.h"
+#include "core/links.h"
 #include "core/log.h"
+#include "core/product.h"
 #include "platform/os/os.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// app/err — the fatal report, context notes, the invalid-resources report, result names and
+// core/err — the fatal report, context notes, the invalid-resources report, result names and
 // web links (problem report page, support addresses).
 //
 // The reports talk to the player through the OS layer's message boxes, put the log on the

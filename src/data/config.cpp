@@ -1,4 +1,4 @@
-// core/settings — folders, Config.txt, Settings.txt and the registry helpers.
+// data/config — folders, Config.txt, Settings.txt and the registry helpers.
 //
 // Both texts are read with the tagged-text reader: every key is searched from the start of the
 // text, in any case, and its first occurrence counts. Settings.txt is written by the game, so a
@@ -6,32 +6,22 @@
 // being taken as 0. It is saved through a temporary file and a rename, so a crash mid-save never
 // leaves it cut short. The registry key lives in the OS layer's store; values are typed
 // (DWORD, expandable string) and wide strings are kept in their decimal text form.
-// Depends on data/tag, platform/os, core/log, app/app (names) and app/err (ST1).
-#include "core/settings.h"
+// Depends on data/tag, platform/os, core/settings (the values it fills), core/log and core/err
+// (ST1).
+#include "data/config.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/err.h"
+#include "core/err.h"
 #include "core/log.h"
+#include "core/product.h"
+#include "core/settings.h"
+#include "data/config.h"
 #include "data/tag.h"
 #include "platform/os/os.h"
 
-int CFG_Width = 800;
-int CFG_Height = 600;
-uint8_t CFG_Windowed = 0;
-uint8_t CFG_TestForHoles = 0;
-uint8_t CFG_Mute = 0;
-uint8_t CFG_NoSound = 0;
-int CFG_XOffset = 0;
-int CFG_YOffset = 0;
-uint8_t CFG_LogMem = 0;
-float CFG_Detail = 1.0f;
-int CFG_PlayArcade = 0;
-std::string APP_InstallDir = ".";
-std::string APP_DataDir = ".";
 
 namespace {
 

@@ -1,18 +1,15 @@
-// app/clock — the frame clock and the frame's camera.
+// core/clock — the frame clock.
 //
 // A frame is due once at least 10 ms have gathered since the last one (at most 100 frames a
 // second). The step is the raw frame time clamped to 100 ms after stalls and smoothed (10
 // frames of warm-up, then a 0.1 blend) so single slow frames do not jolt the game's motion.
 // Every call draws one random number and throws it away: the random sequence therefore moves on
 // with real time, as the game's feel was tuned with.
-#include "app/clock.h"
+#include "core/clock.h"
 
 #include "core/log.h"
 #include "core/math.h"
-#include "core/settings.h"
-#include "platform/gfx/gfx.h"
 #include "platform/os/os.h"
-#include "render/device.h"
 
 float TIM_Scale = 1.0f;
 float TIM_RealDelta = 0.0f;
@@ -24,9 +21,6 @@ float TIM_Fps = 0.0f;
 int TIM_WholeSeconds = 0;
 int TIM_TotalSeconds = 0;
 
-Vec3 CAM_Eye = {0.0f, -10.0f, 6.0f};
-Vec3 CAM_Dir = {0.0f, 1.0f, -0.5f};
-Vec3 CAM_Up = {0.0f, 0.0f, 1.0f};
 
 namespace {
 
@@ -120,13 +114,4 @@ void TIM_Reset()
 void TIM_Resmooth()
 {
     g_warmUp = 10;
-}
-
-void CAM_Setup()
-{
-    float aspect = (float)CFG_Width / (float)CFG_Height;
-    DEV_SetTransform(gfx::TS_PROJECTION, MTH_PerspectiveFovLH(CAM_Fov, aspect, CAM_Near, CAM_Far));
-    Vec3 at = {CAM_Eye.x + CAM_Dir.x, CAM_Eye.y + CAM_Dir.y, CAM_Eye.z + CAM_Dir.z};
-    DEV_SetTransform(gfx::TS_VIEW, MTH_LookAtLH(CAM_Eye, at, CAM_Up));
-    DEV_SetTransform(gfx::TS_WORLD, MTH_Identity);
 }
