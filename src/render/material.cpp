@@ -5,7 +5,7 @@
 // filled during the frame, drawn and forgotten by MTL_Flush.
 // Depends on: render/draw, render/texture, render/device, render/mesh, data/tag, data/lmo,
 // core/mem, core/log, core/err. Limits: 255 materials; names cut to 31 characters.
-#include "render/material.h"
+#include "render/material_local.h"
 
 #include <cstdio>
 #include <cstring>
