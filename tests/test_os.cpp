@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
@@ -228,6 +229,17 @@ TEST_F(OsTest, OnlyWebAndMailAddressesAreOpened)
     EXPECT_EQ(FAKE_OpenedURLs().size(), 1u);
 }
 
+TEST_F(OsTest, WindowIconIsHandedToTheDesktopOnlyWhenItIsAPicture)
+{
+    ASSERT_TRUE(OS_CreateWindow("Zan Dor", RecordingProc));
+    const std::vector<uint32_t> pixels(64 * 64, 0xFF336699u);
+    OS_SetWindowIcon(nullptr, 64);
+    OS_SetWindowIcon(pixels.data(), 0);
+    EXPECT_EQ(FAKE_WindowIconSize(), 0);
+    OS_SetWindowIcon(pixels.data(), 64);
+    EXPECT_EQ(FAKE_WindowIconSize(), 64);
+}
+
 TEST_F(OsTest, GetMessageNeverBlocksOnTheFakeAndStopsAtQuit)
 {
     Message m;
@@ -238,6 +250,35 @@ TEST_F(OsTest, GetMessageNeverBlocksOnTheFakeAndStopsAtQuit)
     EXPECT_EQ(m.msg, (uint32_t)MSG_CLOSE);
     EXPECT_FALSE(OS_GetMessage(&m));
     EXPECT_EQ(m.msg, (uint32_t)MSG_QUIT);
+}
+
+TEST_F(OsTest, QuitSignalsCloseThroughThePumpOnceAndASecondOneEndsTheProcess)
+{
+    OS_CatchQuitSignals(true);
+    raise(SIGTERM);
+    raise(SIGINT);   // Ctrl-C and a TERM arriving together make one request
+    std::vector<Message> got = Drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].msg, (uint32_t)MSG_CLOSE);
+
+    OS_CatchQuitSignals(true);   // a blocking wait sees it too
+    raise(SIGINT);
+    Message m;
+    EXPECT_TRUE(OS_GetMessage(&m));
+    EXPECT_EQ(m.msg, (uint32_t)MSG_CLOSE);
+    OS_CatchQuitSignals(false);
+    EXPECT_TRUE(Drain().empty());
+
+    // After the game has seen the request, another signal is not swallowed by a hung shutdown.
+    EXPECT_EXIT(
+        {
+            OS_CatchQuitSignals(true);
+            raise(SIGTERM);
+            Drain();
+            raise(SIGTERM);
+            exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "");
 }
 
 TEST_F(OsTest, BackBufferIsLetterboxedInFullScreen)

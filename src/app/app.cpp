@@ -39,6 +39,8 @@
 namespace {
 
 const char* g_argv0 = "";
+const uint32_t* g_iconArgb = nullptr;   // the game's icon, compiled into the program
+int g_iconSize = 0;
 
 } // namespace
 
@@ -58,10 +60,17 @@ void APP_SetupFolders()
     CFG_ReadSettings();
 }
 
+void APP_SetWindowIcon(const uint32_t* argb, int size)
+{
+    g_iconArgb = argb;
+    g_iconSize = size;
+}
+
 bool APP_CreateWindow()
 {
     if (!os::OS_WindowExists()) {
         if (!os::OS_CreateWindow(APP_DisplayName, APP_WindowProc)) return false;
+        if (g_iconArgb) os::OS_SetWindowIcon(g_iconArgb, g_iconSize);
     }
     return true;
 }
@@ -156,8 +165,8 @@ void APP_PumpMessages()
     for (;;) {
         bool got = APP_Active ? os::OS_PeekMessage(&m) : os::OS_GetMessage(&m);
         if (!got) break;
-        if (os::OS_TranslateAccelerator(m)) continue;   // only once the table is loaded
-        os::OS_DispatchMessage(m);
+        if (!os::OS_TranslateAccelerator(m)) os::OS_DispatchMessage(m);   // accelerators once loaded
+        if (APP_Quit) break;   // a minimised window would otherwise wait for one more event
     }
 }
 

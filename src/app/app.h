@@ -5,7 +5,8 @@
 
 
 int APP_Start(int argc, char** argv);       // 1 after a normal run, 0 when start-up was abandoned
-bool APP_CreateWindow();
+bool APP_CreateWindow();                    // also gives it the icon APP_SetWindowIcon named
+void APP_SetWindowIcon(const uint32_t* argb, int size);  // the picture for the window (kept, not copied)
 intptr_t APP_WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 void APP_PumpMessages();
 int APP_MainLoop();

@@ -67,11 +67,21 @@ void APP_FindInstallDir()
         APP_InstallDir = cwd;
         return;
     }
-    // Started from elsewhere: the archives sit beside the program itself.
+    // Started from elsewhere: the archives sit beside the program itself (a build folder), or
+    // in share/zandor beside its bin folder (an installed copy: /usr/bin/zandor reads
+    // /usr/share/zandor; the folder is named without ".." so the log shows where it is).
     std::string exe = StripSlash(os::OS_ExecutableDir());
     if (!exe.empty() && CanRead(Join(exe, archive.c_str()))) {
         APP_InstallDir = exe;
         return;
+    }
+    size_t cut = exe.rfind('/');
+    if (cut != std::string::npos) {
+        std::string shared = exe.substr(0, cut) + "/share/zandor";
+        if (CanRead(Join(shared, archive.c_str()))) {
+            APP_InstallDir = shared;
+            return;
+        }
     }
     APP_InstallDir = ".";
 }

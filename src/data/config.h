@@ -13,7 +13,7 @@
 constexpr const char* REG_KEY_PATH = "Software\\TaglumGames\\Zandor";
 
 // ---- Folders ----
-void APP_FindInstallDir();       // current dir, else the program's own dir, holding "Zandor.lmo"; else "."
+void APP_FindInstallDir();       // holding "Zandor.lmo": the current dir, the program's dir, or ../share/zandor beside it; else "."
 void APP_FindDataDir();          // <app data>/Taglum Games/Zandor when usable, else the install folder
 
 // ---- Config.txt and Settings.txt ----

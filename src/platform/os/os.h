@@ -69,19 +69,25 @@ enum BoxResult { BOX_RESULT_OK = 1, BOX_RESULT_CANCEL = 2 };
 
 // ---- Backend selection ----
 enum Backend { BACKEND_SDL, BACKEND_FAKE };
-void OS_UseBackend(Backend b);      // chosen once, before any window call (tests pick BACKEND_FAKE)
+void OS_UseBackend(Backend b);      // chosen once, before any window call (tests pick BACKEND_FAKE); SDL catches quit signals
 Backend OS_CurrentBackend();
+// SIGINT and SIGTERM ask the game to close the way the close box does: the next pump delivers
+// MSG_CLOSE (also out of a blocking wait). Signals before that make one request; a signal after
+// it ends the process at once (a shutdown that hangs still stops on the second Ctrl-C).
+// The SDL backend catches them from OS_UseBackend on; false gives both their default action back.
+void OS_CatchQuitSignals(bool catchThem);
 
 // ---- Window ----
 bool OS_CreateWindow(const char* titleUtf8, WindowProc proc);  // hidden until OS_ShowWindow
 bool OS_WindowExists();
 void OS_ShowWindow(bool show);
 void OS_SetWindowTitle(const char* titleUtf8);
+void OS_SetWindowIcon(const uint32_t* argb, int size);  // size² pixels 0xAARRGGBB, straight alpha; copied
 void OS_SetClientSize(int w, int h);                  // client area size in pixels
 void OS_GetClientSize(int* w, int* h);
 void OS_SetWindowPos(int x, int y);                   // desktop position of the client area
 void OS_GetWindowPos(int* x, int* y);
-void OS_SetFullScreen(bool fullScreen);               // desktop mode; the back buffer is scaled to fit
+void OS_SetFullScreen(bool fullScreen);               // desktop mode, back buffer scaled to fit (no window manager: the window covers the desktop)
 bool OS_IsFullScreen();
 bool OS_HasFocus();                                   // the main window has the keyboard focus
 bool OS_IsMinimised();
@@ -171,6 +177,7 @@ const std::vector<std::string>& FAKE_OpenedURLs();
 bool FAKE_WindowVisible();
 std::string FAKE_WindowTitle();
 void FAKE_GetMinSize(int* w, int* h);                 // minimum size the window procedure asked for
+int FAKE_WindowIconSize();                            // size of the last window icon set; 0 = none
 uint64_t FAKE_SleptMs();                              // total of every OS_Sleep since the reset
 
 } // namespace os

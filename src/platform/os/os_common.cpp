@@ -6,6 +6,7 @@
 // Limits: one window, one thread. The queue keeps at most kQueueLimit messages; beyond that new
 // ones are dropped (a pump that never runs cannot eat the machine's memory).
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,8 @@ Rect g_clip = {0, 0, 0, 0};
 unsigned g_fixedStepMs = 0;
 uint64_t g_fixedReadings = 0;
 std::string g_lastError;
+// 0: no quit signal; 1: one caught, not yet seen by the pump; 2: the pump has passed it on.
+volatile sig_atomic_t g_quitSignal = 0;
 
 const OsBackendOps& B()
 {
@@ -77,7 +80,45 @@ bool UrlAllowed(const char* url)
     return true;
 }
 
+// Signals that arrive together (Ctrl-C reaches the whole process group) make one request; one
+// that comes after the game has started closing ends the process, for a shutdown that hangs.
+void OnQuitSignal(int sig)
+{
+    if (g_quitSignal == 2) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    g_quitSignal = 1;
+}
+
 } // namespace
+
+// ---- Quit signals ----
+
+void OS_CatchQuitSignals(bool catchThem)
+{
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    if (catchThem) {
+        sa.sa_handler = OnQuitSignal;
+        sa.sa_flags = SA_RESTART;
+    } else {
+        sa.sa_handler = SIG_DFL;
+    }
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    g_quitSignal = 0;
+}
+
+bool OS_TakeQuitSignal()
+{
+    if (g_quitSignal != 1) return false;
+    g_quitSignal = 2;
+    OS_QueuePost(Message{MSG_CLOSE, 0, 0});
+    return true;
+}
 
 // ---- Shared helpers ----
 
@@ -191,6 +232,7 @@ void OS_UseBackend(Backend b)
     OS_ScriptStop();
     g_fixedReadings = 0;
     g_fixedStepMs = 0;
+    OS_CatchQuitSignals(b == BACKEND_SDL);
     if (b == BACKEND_SDL) {
         g_fixedStepMs = FixedStepFromEnv();
         const char* script = getenv("ZANDOR_SCRIPT");
@@ -218,6 +260,12 @@ bool OS_CreateWindow(const char* titleUtf8, WindowProc proc)
 bool OS_WindowExists() { return B().windowExists(); }
 void OS_ShowWindow(bool show) { B().showWindow(show); }
 void OS_SetWindowTitle(const char* titleUtf8) { B().setTitle(titleUtf8 ? titleUtf8 : ""); }
+
+void OS_SetWindowIcon(const uint32_t* argb, int size)
+{
+    if (!argb || size < 1 || size > 1024) return;
+    B().setIcon(argb, size);
+}
 
 void OS_SetClientSize(int w, int h)
 {
@@ -276,6 +324,7 @@ std::string OS_LastError() { return g_lastError; }
 
 bool OS_PeekMessage(Message* out)
 {
+    OS_TakeQuitSignal();
     if (g_queue.empty()) B().pump(false);
     if (g_queue.empty()) return false;
     if (out) *out = g_queue.front();
@@ -285,6 +334,7 @@ bool OS_PeekMessage(Message* out)
 
 bool OS_GetMessage(Message* out)
 {
+    OS_TakeQuitSignal();
     if (g_queue.empty()) B().pump(true);
     if (g_queue.empty()) {
         // Only the fake gets here: it has nothing to wait for, so it says so instead of hanging.

@@ -18,6 +18,7 @@ struct FakeState {
     bool minimised = false;
     bool focus = true;
     std::string title;
+    int iconSize = 0;
     int w = 800, h = 600;       // windowed client size
     int x = 0, y = 0;           // windowed client position
     int minW = 0, minH = 0;
@@ -49,6 +50,7 @@ bool CreateWindow(const char* title)
 bool WindowExists() { return g.exists; }
 void ShowWindow(bool show) { if (g.exists) g.visible = show; }
 void SetTitle(const char* title) { g.title = title; }
+void SetIcon(const uint32_t*, int size) { g.iconSize = size; }
 void SetClientSize(int w, int h) { g.w = w; g.h = h; }
 
 void GetClientSize(int* w, int* h)
@@ -136,7 +138,7 @@ bool OpenURL(const char* url)
 }
 
 const OsBackendOps kFakeOps = {
-    CreateWindow, WindowExists, ShowWindow, SetTitle, SetClientSize, GetClientSize, GetDrawableSize,
+    CreateWindow, WindowExists, ShowWindow, SetTitle, SetIcon, SetClientSize, GetClientSize, GetDrawableSize,
     SetWindowPos, GetWindowPos, SetFullScreen, IsFullScreen, HasFocus, IsMinimised, GetDesktopSize,
     SetMinSize, NativeWindow, Pump, SetCursor, GetCursorPos, SetCursorPos, SetCapture, SetClip,
     QueryCounter, CounterFrequency, TimeMs, Sleep, MessageBox, SetClipboard, GetClipboard, OpenURL,
@@ -174,6 +176,8 @@ void FAKE_GetMinSize(int* w, int* h)
     if (w) *w = g.minW;
     if (h) *h = g.minH;
 }
+
+int FAKE_WindowIconSize() { return g.iconSize; }
 
 uint64_t FAKE_SleptMs() { return g.slept; }
 

@@ -17,6 +17,7 @@ struct OsBackendOps {
     bool (*windowExists)();
     void (*showWindow)(bool show);
     void (*setTitle)(const char* titleUtf8);
+    void (*setIcon)(const uint32_t* argb, int size);
     void (*setClientSize)(int w, int h);
     void (*getClientSize)(int* w, int* h);
     void (*getDrawableSize)(int* w, int* h);      // pixels of the area the image is drawn in
@@ -56,12 +57,17 @@ void OS_BackBufferSize(int* w, int* h);           // as last set; 0 × 0 when ne
 void OS_SetLastError(const std::string& text);
 int OS_DefaultBoxAnswer(unsigned flags);          // Cancel where the box has one, else OK
 void OS_FitRect(int drawW, int drawH, int bufW, int bufH, Rect* r);  // letterboxed fit, centred
+bool OS_TakeQuitSignal();                         // a caught SIGINT/SIGTERM becomes a queued MSG_CLOSE; true when one did
 void OS_ResetCommon();                            // the fake's reset: queue, procedure, cursor state, script, time
 bool OS_Utf8ToUtf16(const char* s, size_t n, std::u16string* out);  // false (and U+FFFD) on bad sequences
 
 // ---- Script player (os_script.cpp) ----
 void OS_ScriptStop();                             // drops any script and its cursor
 bool OS_ScriptCursorPos(int* x, int* y);          // the scripted cursor, when the script owns it
+
+// ---- X11 desktop facts (os_x11.cpp); on other video systems: a window manager, not full screen ----
+bool OS_X11NoWindowManager(void* sdlWindow);      // a bare X server: nobody acts on full-screen requests
+bool OS_X11ShownFullScreen(void* sdlWindow);      // the window manager shows the window full screen
 
 // ---- Keyboard names (os_keymap.cpp) ----
 int OS_VirtualKeyFromName(const char* name);      // "F4", "Enter", "A", "0x41", "65" …; 0 when unknown

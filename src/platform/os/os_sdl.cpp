@@ -3,7 +3,7 @@
 // and the game's two painted pointers), capture and confinement, the performance counter, message
 // boxes, clipboard and URL opening.
 // Depends on: SDL2 (video and events; initialised here on first need), os_common.cpp (queue,
-// back-buffer size), os_keymap.cpp, os_cursor_art.cpp.
+// back-buffer size, quit signals), os_keymap.cpp, os_cursor_art.cpp, os_x11.cpp (window-manager facts).
 // Limits: one window. Mouse positions are mapped from window units to back-buffer pixels through
 // the letterboxed rectangle the back buffer is shown in. No display (no DISPLAY/WAYLAND_DISPLAY,
 // or the dummy/offscreen driver): message boxes write to stderr and take the default answer.
@@ -24,6 +24,7 @@ CursorId g_wantCursor = CURSOR_ARROW;
 SDL_Cursor* g_cursors[3] = {nullptr, nullptr, nullptr};  // arrow, pointer, pointer held
 bool g_cursorsMade = false;
 int g_windowedW = 800, g_windowedH = 600;   // the size to come back to after full screen
+bool g_coverDesktop = false;                 // full screen without a window manager: the window covers the desktop
 bool g_confined = false;                     // g_confinedTo is in force
 SDL_Rect g_confinedTo = {0, 0, 0, 0};
 
@@ -35,6 +36,8 @@ bool EnsureVideo()
     // click on an unfocused window counts as a click, as on the desktop the game was made for.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SIGINT and SIGTERM are this layer's (OS_CatchQuitSignals), not the library's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g_videoFailed = true;
         OS_SetLastError(std::string("SDL video start failed: ") + SDL_GetError());
@@ -138,6 +141,49 @@ void ApplyCursor()
     SDL_ShowCursor(SDL_ENABLE);
 }
 
+// ---- Full screen ----
+
+bool IsFullScreen()
+{
+    return g_win && (g_coverDesktop || (SDL_GetWindowFlags(g_win) & SDL_WINDOW_FULLSCREEN));
+}
+
+// The desktop's full screen at its own resolution. A bare X server has no window manager to act
+// on that request (the window would keep its size while the picture is drawn for the desktop's,
+// showing an enlarged corner), so there the window itself is moved and sized over the desktop.
+void SetFullScreen(bool fs)
+{
+    if (!g_win) return;
+    bool was = IsFullScreen();
+    if (fs && !was) SDL_GetWindowSize(g_win, &g_windowedW, &g_windowedH);
+    if (fs && (g_coverDesktop || (!was && OS_X11NoWindowManager(g_win)))) {
+        SDL_DisplayMode mode;
+        SDL_Rect bounds = {0, 0, g_windowedW, g_windowedH};
+        int display = SDL_GetWindowDisplayIndex(g_win);
+        if (display < 0) display = 0;
+        SDL_GetDisplayBounds(display, &bounds);
+        if (SDL_GetDesktopDisplayMode(display, &mode) == 0) {
+            bounds.w = mode.w;
+            bounds.h = mode.h;
+        }
+        g_coverDesktop = true;
+        SDL_SetWindowPosition(g_win, bounds.x, bounds.y);
+        SDL_SetWindowSize(g_win, bounds.w, bounds.h);
+        return;
+    }
+    if (!fs && g_coverDesktop) {
+        g_coverDesktop = false;
+        SDL_SetWindowSize(g_win, g_windowedW, g_windowedH);
+        return;
+    }
+    if (SDL_SetWindowFullscreen(g_win, fs ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        OS_SetLastError(std::string("SDL full-screen switch failed: ") + SDL_GetError());
+        return;
+    }
+    // Without a window manager nothing gives the window its size back when full screen ends.
+    if (!fs && was) SDL_SetWindowSize(g_win, g_windowedW, g_windowedH);
+}
+
 // ---- Events → messages ----
 
 void Post(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0) { OS_QueuePost(Message{msg, wParam, lParam}); }
@@ -164,6 +210,9 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         Post(MSG_SIZE, SIZE_RESTORED, OS_PackPoint(e.data1, e.data2));
+        // The window manager's own full-screen command resizes the window: the game takes it as
+        // the same request as maximising, and enters its full-screen mode.
+        if (!IsFullScreen() && OS_X11ShownFullScreen(g_win)) Post(MSG_SYSCOMMAND, SC_MAXIMIZE, 0);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         Post(MSG_SIZE, SIZE_MINIMIZED, 0);
@@ -177,7 +226,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
     case SDL_WINDOWEVENT_MAXIMIZED:
         // The game decides what maximising means (it switches to full screen), so the desktop's
         // own maximise is undone; a full-screen window reporting itself maximised is left alone.
-        if (!(SDL_GetWindowFlags(g_win) & SDL_WINDOW_FULLSCREEN)) {
+        if (!IsFullScreen()) {
             SDL_RestoreWindow(g_win);
             Post(MSG_SYSCOMMAND, SC_MAXIMIZE, 0);
         }
@@ -230,7 +279,7 @@ void TranslateWheel(const SDL_MouseWheelEvent& e)
 void Translate(const SDL_Event& e)
 {
     switch (e.type) {
-    case SDL_QUIT:   // a signal or the session ending: the game closes the way the close box does
+    case SDL_QUIT:   // the session ending: the game closes the way the close box does
         Post(MSG_CLOSE);
         break;
     case SDL_WINDOWEVENT:
@@ -270,8 +319,10 @@ bool CreateWindow(const char* title)
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Resizable, so a window manager offers maximise and full screen (fixed size hints would
+    // forbid both); a window dragged to another size shows the back buffer scaled to fit.
     g_win = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800, 600,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!g_win) {
         OS_SetLastError(std::string("SDL window creation failed: ") + SDL_GetError());
         return false;
@@ -297,6 +348,20 @@ void ShowWindow(bool show)
 }
 
 void SetTitle(const char* title) { if (g_win) SDL_SetWindowTitle(g_win, title); }
+
+void SetIcon(const uint32_t* argb, int size)
+{
+    if (!g_win) return;
+    // SDL copies the pixels into the window's icon property; the surface only borrows them.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), size, size, 32, size * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        OS_SetLastError(std::string("SDL window icon failed: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(g_win, s);
+    SDL_FreeSurface(s);
+}
 void SetClientSize(int w, int h)
 {
     g_windowedW = w;
@@ -326,20 +391,7 @@ void GetWindowPos(int* x, int* y)
     if (g_win) SDL_GetWindowPosition(g_win, x, y);
 }
 
-void SetFullScreen(bool fs)
-{
-    if (!g_win) return;
-    bool was = (SDL_GetWindowFlags(g_win) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (fs && !was) SDL_GetWindowSize(g_win, &g_windowedW, &g_windowedH);
-    if (SDL_SetWindowFullscreen(g_win, fs ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        OS_SetLastError(std::string("SDL full-screen switch failed: ") + SDL_GetError());
-        return;
-    }
-    // Without a window manager nothing gives the window its size back when full screen ends.
-    if (!fs && was) SDL_SetWindowSize(g_win, g_windowedW, g_windowedH);
-}
 
-bool IsFullScreen() { return g_win && (SDL_GetWindowFlags(g_win) & SDL_WINDOW_FULLSCREEN); }
 bool HasFocus() { return g_win && SDL_GetKeyboardFocus() == g_win; }
 bool IsMinimised() { return g_win && (SDL_GetWindowFlags(g_win) & SDL_WINDOW_MINIMIZED); }
 
@@ -364,8 +416,10 @@ void Pump(bool wait)
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
+    // The wait wakes now and then so a quit signal is seen while the window is minimised.
     while (wait && OS_QueueEmpty()) {
-        if (!SDL_WaitEvent(&e)) return;
+        if (OS_TakeQuitSignal()) return;
+        if (!SDL_WaitEventTimeout(&e, 100)) continue;
         Translate(e);
         while (SDL_PollEvent(&e)) Translate(e);
     }
@@ -512,7 +566,7 @@ bool OpenURL(const char* url)
 }
 
 const OsBackendOps kSdlOps = {
-    CreateWindow, WindowExists, ShowWindow, SetTitle, SetClientSize, GetClientSize, GetDrawableSize,
+    CreateWindow, WindowExists, ShowWindow, SetTitle, SetIcon, SetClientSize, GetClientSize, GetDrawableSize,
     SetWindowPos, GetWindowPos, SetFullScreen, IsFullScreen, HasFocus, IsMinimised, GetDesktopSize,
     SetMinSize, NativeWindow, Pump, SetCursor, GetCursorPos, SetCursorPos, SetCapture, SetClip,
     QueryCounter, CounterFrequency, TimeMs, Sleep, MessageBox, SetClipboard, GetClipboard, OpenURL,
