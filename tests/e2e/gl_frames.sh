@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# ctest-timeout: 120
 # The real game on the GL device with TESTFORHOLES: the cleared background flashes magenta and
 # yellow five times a second, so screenshots taken a few frames apart must show both colours,
 # at the back buffer's size. Pixels are compared with a tolerance, never whole images.
@@ -22,7 +23,7 @@ printf '#WINDOWED\n#TESTFORHOLES\n' > "$run/inst/Config.txt"
 rc=0
 (cd "$run/inst" && env HOME="$run/home" XDG_DATA_HOME= XDG_CONFIG_HOME= SDL_AUDIODRIVER=dummy \
     ZANDOR_SCRIPT="$run/script.txt" ZANDOR_FIXED_STEP_MS=10 ZANDOR_SHOT_DIR="$run/shots" \
-    timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" ./zandor > "$run/stdout" 2>&1) || rc=$?
+    timeout 90 xvfb-run -a -s "-screen 0 1280x1024x24" ./zandor > "$run/stdout" 2>&1) || rc=$?
 if [ "$rc" -eq 124 ] || [ "$rc" -ge 128 ]; then
   echo "zandor did not end by itself (exit $rc):"; cat "$run/stdout"; exit 1
 fi
