@@ -22,14 +22,23 @@ play() {
   local name=$1 config=$2 wm=$3 state=$4
   mkdir -p "$run/$name/home"
   printf '%b' "$config" > "$run/Config.txt"
-  (cd "$run" && env HOME="$run/$name/home" XDG_DATA_HOME= XDG_CONFIG_HOME= SDL_AUDIODRIVER=dummy \
-    timeout 200 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  # An X server of its own: -displayfd picks a free display without the race xvfb-run -a has
+  # when several tests start servers at once.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$run/$name/display" 2>"$run/$name/xvfb.log" &
+  local xvfb=$!
+  for _ in $(seq 1 300); do [ -s "$run/$name/display" ] && break; sleep 0.1; done
+  local display=":$(head -n1 "$run/$name/display")"
+  (cd "$run" && env DISPLAY="$display" HOME="$run/$name/home" XDG_DATA_HOME= XDG_CONFIG_HOME= \
+    SDL_AUDIODRIVER=dummy timeout 200 bash -c '
     set -u
     wm=$1 state=$2 log=$3 settings=$4
     if [ "$wm" = wm ]; then
-      openbox >/dev/null 2>&1 &
-      for _ in $(seq 1 600); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-      wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start"; exit 1; }
+      # On a crowded machine the window manager now and then fails its first connection: a few tries.
+      for _ in 1 2 3; do
+        openbox --sm-disable >> "$HOME/openbox.log" 2>&1 &
+        for _ in $(seq 1 200); do wmctrl -m >/dev/null 2>&1 && break 2; sleep 0.1; done
+      done
+      wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start:"; cat "$HOME/openbox.log"; exit 1; }
     fi
     ./zandor & game=$!
     for _ in $(seq 1 900); do grep -q "GameMode = 3" "$log" 2>/dev/null && break; sleep 0.1; done
@@ -46,6 +55,10 @@ play() {
     kill -TERM "$game"
     wait "$game"' _ "$wm" "$state" "$run/$name/home/.local/share/Taglum Games/Zandor/Log.txt" \
       "$run/$name/home/.local/share/Taglum Games/Zandor/Settings.txt") > "$run/$name/out" 2>&1
+  local rc=$?
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  return $rc
 }
 
 fail=0
@@ -60,7 +73,11 @@ check() {   # name, wanted geometry, whether Settings.txt must say full screen
   if [ "$full" = yes ]; then
     grep -qF "#WINDOWED(0)" "$settings" 2>/dev/null || { echo "$name: Settings.txt does not remember full screen"; rc=1; }
   fi
-  if [ $rc -ne 0 ]; then cat "$run/$name/out"; [ -f "$log" ] && grep -v "MTL_\|  - " "$log" | tail -n 20; fail=1; fi
+  if [ $rc -ne 0 ]; then
+    echo "$name: X server on display :$(head -n1 "$run/$name/display" 2>/dev/null)"; cat "$run/$name/xvfb.log" "$run/$name/out"
+    [ -f "$log" ] && grep -v "MTL_\|  - " "$log" | tail -n 20
+    fail=1
+  fi
 }
 
 play maximise '#WINDOWED\n#PLAYARCADE(1)\n' wm maximized_vert,maximized_horz || true
