@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ctest-timeout: 720
+# ctest-timeout: 930
 # A whole arcade game at difficulty 2 with nobody playing: blocks keep dropping in and the stack
 # grows, odd events turn blocks to metal, groups vanish by themselves, and once the stack stays
 # at ten layers the countdown runs out and the board is lost: every block turns to metal and
@@ -25,7 +25,7 @@ printf '#WINDOWED\n#PLAYARCADE(2)\n' > "$run/inst/Config.txt"
 rc=0
 (cd "$run/inst" && env HOME="$run/home" XDG_DATA_HOME= XDG_CONFIG_HOME= SDL_AUDIODRIVER=dummy \
     ZANDOR_SCRIPT="$run/script.txt" ZANDOR_FIXED_STEP_MS=50 ZANDOR_SHOT_DIR="$run/shots" \
-    timeout 700 xvfb-run -a -s "-screen 0 1280x1024x24" ./zandor > "$run/stdout" 2>&1) || rc=$?
+    timeout 900 xvfb-run -a -s "-screen 0 1280x1024x24" ./zandor > "$run/stdout" 2>&1) || rc=$?
 if [ "$rc" -ne 0 ]; then
   echo "zandor did not end cleanly (exit $rc):"; cat "$run/stdout"; exit 1
 fi

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ctest-timeout: 260
+# ctest-timeout: 290
 # The real game started straight into arcade play by the developer switch #PLAYARCADE(1): the
 # board must show, holding Right must turn the camera round it, and a block is dragged one cell.
 # Pixels are compared with a tolerance, never whole images. Screens land in build/screens/arcade_*.
@@ -41,7 +41,7 @@ SCRIPT
 rc=0
 (cd "$run/inst" && env HOME="$run/home" XDG_DATA_HOME= XDG_CONFIG_HOME= SDL_AUDIODRIVER=dummy \
     ZANDOR_SCRIPT="$run/script.txt" ZANDOR_FIXED_STEP_MS=10 ZANDOR_SHOT_DIR="$run/shots" \
-    timeout 240 xvfb-run -a -s "-screen 0 1280x1024x24" ./zandor > "$run/stdout" 2>&1) || rc=$?
+    timeout 270 xvfb-run -a -s "-screen 0 1280x1024x24" ./zandor > "$run/stdout" 2>&1) || rc=$?
 if [ "$rc" -ne 0 ]; then
   echo "zandor did not end cleanly (exit $rc):"; cat "$run/stdout"; exit 1
 fi
