@@ -9,17 +9,29 @@
 #include "core/input.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "game/hud.h"
+#include "game/mode.h"
 #include "platform/gfx/gfx.h"
 #include "platform/os/os.h"
 #include "render/device.h"
 #include "render/material.h"
 #include "render/mesh.h"
 #include "render/texture.h"
+#include "scene/object.h"
 #include "test_support.h"
 
 namespace {
 
 gfx::Device* MakeRecording(int, int, bool) { return gfx::GFX_CreateRecordingDevice(); }
+
+int g_ticks = 0;
+Behaviour Ticker()
+{
+    for (;;) {
+        ++g_ticks;
+        co_await OBJ_Wait(1);
+    }
+}
 
 class AppTest : public LoggedTest {
 protected:
@@ -103,6 +115,72 @@ TEST_F(AppTest, AcceleratorsQuitOnlyOnAltF4)
     os::FAKE_PushMessage(Msg(os::MSG_KEYDOWN, 0x73, os::KEYFLAG_ALT));
     APP_PumpMessages();
     EXPECT_TRUE(APP_Quit);
+}
+
+// Minimised, the pump waits in the OS layer for the next event. A quit asked for by anything
+// else (a quit signal, a report) while minimised must leave the pump without that wait: on a
+// real desktop nothing might ever wake it. The fake counts the waits that would block.
+TEST_F(AppTest, MinimisedPumpLeavesOnQuitWithoutWaiting)
+{
+    APP_WindowProc(os::MSG_SIZE, os::SIZE_MINIMIZED, 0);
+    ASSERT_FALSE(APP_Active);
+    APP_Quit = 1;
+    APP_PumpMessages();
+    EXPECT_EQ(os::FAKE_BlockingWaits(), 0);
+
+    // The close box while minimised: handled, then the pump returns at once.
+    APP_Quit = 0;
+    os::FAKE_PushMessage(Msg(os::MSG_MOUSEWHEEL, 0, 0));
+    os::FAKE_PushMessage(Msg(os::MSG_CLOSE));
+    APP_PumpMessages();
+    EXPECT_TRUE(APP_Quit);
+    EXPECT_EQ(os::FAKE_BlockingWaits(), 0);
+    EXPECT_EQ(APP_MainLoop(), 1);   // and the main loop ends
+    EXPECT_EQ(os::FAKE_BlockingWaits(), 0);
+
+    // Without a quit the minimised pump does wait (that is what the fake shows).
+    APP_Quit = 0;
+    APP_PumpMessages();
+    EXPECT_EQ(os::FAKE_BlockingWaits(), 1);
+}
+
+// Alt and keys pressed with Alt are the desktop's system keys: they never become the frame's
+// key, held or pressed. Releases still count, so a key let go with Alt held is not stuck.
+TEST_F(AppTest, AltAndAltKeysNeverReachTheKeyState)
+{
+    struct Case { uintptr_t key; intptr_t flags; } cases[] = {
+        {0x12, 0}, {0x12, os::KEYFLAG_ALT}, {'A', os::KEYFLAG_ALT}, {0x0D, os::KEYFLAG_ALT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.flags);
+        APP_WindowProc(os::MSG_KEYDOWN, c.key, c.flags);
+        EXPECT_FALSE(KEY_Down[c.key]);
+        EXPECT_FALSE(KEY_Pressed[c.key]);
+        EXPECT_EQ(KEY_Last, 0);
+        EXPECT_EQ(KEY_Held, 0);
+    }
+    APP_WindowProc(os::MSG_KEYDOWN, 'B', 0);
+    ASSERT_TRUE(KEY_Down['B']);
+    APP_WindowProc(os::MSG_KEYDOWN, 0x12, os::KEYFLAG_ALT);
+    APP_WindowProc(os::MSG_KEYUP, 'B', os::KEYFLAG_ALT);
+    EXPECT_FALSE(KEY_Down['B']);
+    EXPECT_EQ(KEY_Held, 0);
+}
+
+// Pause slows the game through TIM_Scale; the scheduler still runs every behaviour, so none of
+// them loses its place in its waits when a pause lands.
+TEST_F(AppTest, PausedPlayFrameStillRunsEveryBehaviour)
+{
+    OBJ_InitLists();
+    g_ticks = 0;
+    ASSERT_NE(OBJ_New(Ticker), nullptr);   // no DFG_RENDER: a pause used to skip it
+    GAM_Mode = GAM_MODE_PLAY;
+    HUD_Paused = 1;
+    for (int i = 0; i < 3; ++i) APP_Frame();
+    EXPECT_EQ(g_ticks, 3);
+    HUD_Paused = 0;
+    GAM_Mode = 0;
+    OBJ_DestroyAll();
 }
 
 TEST_F(AppTest, MaximiseSwitchesToFullScreenAndSavesSettings)

@@ -4,6 +4,8 @@
 // game over (blocks thrown, pieces flying off, explosions), fireworks and the arena's drawing.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -455,9 +457,11 @@ TEST_F(ArcadeTest, StatsCountColouredBlocksPerColumnAndTheTopRestingLayer)
     Block resting{}, moving{}, falling{};
     moving.moveDir = BLK_DIR_PX;
     falling.moveDir = BLK_DIR_FALL;
-    BRD_Cells[CELL_Index(0, 0, 0)].block = &resting;
-    BRD_Cells[CELL_Index(1, 2, 2)].block = &moving;
-    BRD_Cells[CELL_Index(2, 1, 5)].block = &falling;
+    const int cells[3] = {CELL_Index(0, 0, 0), CELL_Index(1, 2, 2), CELL_Index(2, 1, 5)};
+    for (int c : cells) ASSERT_GE(c, 0);
+    BRD_Cells[cells[0]].block = &resting;
+    BRD_Cells[cells[1]].block = &moving;
+    BRD_Cells[cells[2]].block = &falling;
     TIM_GameDelta = 0.18f;
     ARC_Stats();
     EXPECT_EQ(ARC_AverageFill, 17 / 8);
@@ -763,7 +767,7 @@ TEST_F(GameOverTest, ExplosionsSoundForOneAndAHalfSecondsUnlessPaused)
         const int f = SFX_LastFrequency("SND_EXPLO");
         if (f) {
             EXPECT_GE(f, 15000);
-            EXPECT_LT(f, 20000);
+            EXPECT_LE(f, 20000);
         }
     }
     EXPECT_NEAR(frames, 150, 1);
@@ -802,13 +806,39 @@ TEST_F(ArcadeTest, FireworksStartAtFullDetailAndSoundLate)
         const int f = SFX_LastFrequency("SND_FIREWORKS");
         if (f) {
             EXPECT_GE(f, 15000);
-            EXPECT_LT(f, 25000);
+            EXPECT_LE(f, 25000);
         }
     }
     const int played = SFX_Count("SND_FIREWORKS");
     EXPECT_GT(played, 2);
     EXPECT_LT(played, 30);
     EXPECT_EQ(ARC_FireworksTime, 0.0f);
+}
+
+// Both random sound ranges include their top: the generator's largest draw gives 20000 for the
+// explosions and 25000 for the fireworks.
+TEST_F(GameOverTest, ExplosionAndFireworkSoundsReachTheTopOfTheirRanges)
+{
+    EndGame();
+    TIM_GameDelta = 0.0f;
+    struct Case { const char* name; int top; void (*play)(); } cases[] = {
+        {"SND_EXPLO", 20000, [] { ARC_ExplosionTime = 1.0f; ARC_BoardTick(); }},
+        {"SND_FIREWORKS", 25000, [] { ARC_FireworksTime = 0.3f; ARC_FireworksSound(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int top = 0;
+        for (int skip = 0; skip < 16 && top != c.top; ++skip) {
+            for (uint32_t low = 0; low < 64 && top != c.top; ++low) {
+                SFX_ResetCounts();
+                TEST_SeedTopDraw(skip, low);
+                c.play();
+                top = std::max(top, SFX_LastFrequency(c.name));
+            }
+        }
+        EXPECT_EQ(top, c.top);
+    }
+    ARC_ExplosionTime = ARC_FireworksTime = 0.0f;
 }
 
 // ---- The arena ----

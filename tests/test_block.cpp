@@ -549,6 +549,30 @@ TEST_F(BlockMouseTest, PickingChoosesTheBlockNearestTheCameraAndAPressSelectsIt)
     EXPECT_EQ(BLK_Selected, nullptr);
 }
 
+// A press that arrives in the same frame as the cursor's move onto a block grabs that block:
+// it used to take the previous pass's candidate (none, for the old cursor position) and turn
+// the camera instead.
+TEST_F(BlockMouseTest, APressWithTheMoveOntoABlockGrabsThatBlock)
+{
+    Camera({2, -5, 0.5f}, {2, 0, 0.5f});
+    Block* b = Put(BLK_RED, 2, 0, 0);
+    Block* other = Put(BLK_RED, 0, 0, 0);
+    ASSERT_TRUE(b && other);
+    for (Vec3 from : {Vec3{-3, 0, 3}, Vec3{0, 0, 0.5f}}) {   // from empty space, from another block
+        SCOPED_TRACE(from.x);
+        MOU_LeftDown = 0;
+        CAM_EmptyDrag = false;
+        PointAt(from);
+        Ticks(3);
+        PointAt({2, 0, 0.5f});   // the move and the press in one frame
+        MOU_LeftPressed = MOU_LeftDown = 1;
+        Tick();
+        EXPECT_EQ(BLK_Selected, b);
+        EXPECT_EQ(BLK_Hovered, b);
+        EXPECT_FALSE(CAM_EmptyDrag);
+    }
+}
+
 TEST_F(BlockMouseTest, MovingTheCursorHalfACellDragsTheHeldBlockOneCell)
 {
     Camera({2, -4, 6}, {2, 1.5f, 0});

@@ -94,7 +94,7 @@ TEST_F(BoardTest, SquareBlockFillsWithTheSolidReference)
     for (int z = 0; z < 2; z++)
         for (int y = 1; y < 3; y++)
             for (int x = 1; x < 3; x++)
-                if (x != 1 || y != 1 || z != 0) EXPECT_EQ(At(x, y, z), SOLID) << x << y << z;
+                if (x != 1 || y != 1 || z != 0) { EXPECT_EQ(At(x, y, z), SOLID) << x << y << z; }
     EXPECT_EQ(Claimed(), 8);
 
     // A 4 x 4 block at the board's edge fills only the cells on the board.

@@ -38,26 +38,45 @@ protected:
     uint64_t freq_ = 0, counter_ = 0;
 };
 
-TEST_F(ClockTest, FirstFrameAfterResetIsClampedAndLogged)
+// The counter stands far from 0 (a machine's uptime): the first frame after the reset is
+// measured from the reset, not from 0, so it is neither clamped nor logged as a huge step.
+TEST_F(ClockTest, FirstFrameAfterResetIsMeasuredFromTheReset)
 {
-    ASSERT_TRUE(Step(0.0));   // measured against a previous reading of 0
+    EXPECT_FALSE(Step(0.0));
+    ASSERT_TRUE(Step(16.0));
+    EXPECT_NEAR(TIM_RealDelta, 0.016f, 1e-5);
+    EXPECT_NEAR(TIM_GameDelta, 0.016f, 1e-5);
+    EXPECT_EQ(CloseAndReadLog().find(" : DeltaTime = "), std::string::npos);
+
+    // The millisecond timer, used without a counter, starts from the reset as well.
+    os::FAKE_SetCounterAvailable(false);
+    os::FAKE_SetTimeMs(851348000u);
+    TIM_Reset();
+    os::FAKE_SetTimeMs(851348000u + 20);
+    ASSERT_TRUE(TIM_Update());
+    EXPECT_NEAR(TIM_RealDelta, 0.020f, 1e-5);
+}
+
+TEST_F(ClockTest, AStallIsClampedAndLogged)
+{
+    Step(16.0);
+    ASSERT_TRUE(Step(2500.0));
     EXPECT_FLOAT_EQ(TIM_RealDelta, 0.1f);
-    EXPECT_FLOAT_EQ(TIM_GameDelta, 0.1f);
-    EXPECT_NE(CloseAndReadLog().find(" : DeltaTime = "), std::string::npos);
+    EXPECT_NE(CloseAndReadLog().find(" : DeltaTime = 2500.0"), std::string::npos);
 }
 
 TEST_F(ClockTest, TenMillisecondGateAndSmoothing)
 {
-    ASSERT_TRUE(Step(0.0));
+    EXPECT_FALSE(Step(0.0));
     EXPECT_FALSE(Step(4.0));
     EXPECT_FALSE(Step(5.0));
     ASSERT_TRUE(Step(1.0));   // 10 ms gathered
     EXPECT_NEAR(TIM_RealDelta, 0.010f, 1e-5);
-    for (int i = 0; i < 8; ++i) ASSERT_TRUE(Step(20.0));   // warm-up: taken as they come
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(Step(20.0));   // warm-up: taken as they come
     EXPECT_NEAR(TIM_RealDelta, 0.020f, 1e-5);
     ASSERT_TRUE(Step(40.0));   // after the warm-up: blended by 0.1
     EXPECT_NEAR(TIM_RealDelta, 0.022f, 1e-5);
-    EXPECT_NEAR(TIM_GameTime, 0.1f + 0.010f + 8 * 0.020f + 0.022f, 1e-4);
+    EXPECT_NEAR(TIM_GameTime, 0.010f + 9 * 0.020f + 0.022f, 1e-4);
     EXPECT_FLOAT_EQ(TIM_PrevGameTime, TIM_GameTime - TIM_GameDelta);
 }
 
@@ -75,7 +94,6 @@ TEST_F(ClockTest, RandomSequenceAdvancesOnEveryCall)
 
 TEST_F(ClockTest, WholeSecondsFpsLinesAndScaleZero)
 {
-    ASSERT_TRUE(Step(0.0));
     for (int i = 0; i < 12; ++i) Step(10.0);   // settle at 10 ms frames
     int start = TIM_TotalSeconds;
     for (int i = 0; i < 3100; ++i) Step(10.0);   // 31 game seconds

@@ -115,6 +115,24 @@ TEST_F(FxTest, FlashesAddUpClampedAndAdditive)
     EXPECT_EQ(FX_FlashSlot(8), nullptr);
 }
 
+// The frame's screen-effects step draws the flashes (a gem clear starts one) and so frees
+// their slots when they end; before, a started flash never showed and its slot stayed taken.
+TEST_F(FxTest, ScreenEffectsDrawFlashesAndFreeTheirSlots)
+{
+    TIM_GameDelta = 0.1f;
+    for (int i = 0; i < FX_MaxFlashes; ++i) ASSERT_EQ(FX_StartFlash(1, 1, 1, 0.3f, 0.05f), i);
+    EXPECT_EQ(FX_StartFlash(1, 1, 1, 0.3f, 0.05f), -1);   // every slot runs
+    FX_DrawScreenEffects();
+    PRCT_Vect v[4];
+    ASSERT_TRUE(LastDraw(v));
+    EXPECT_EQ(Rec()->Draws().back().state.rs[RS_DESTBLEND], BLEND_ONE);   // additive
+    for (int i = 0; i < 3; ++i) FX_DrawScreenEffects();
+    Rec()->ClearLog();
+    FX_DrawScreenEffects();
+    EXPECT_TRUE(Rec()->Draws().empty());   // over after 0.3 s
+    EXPECT_EQ(FX_StartFlash(1, 1, 1, 0.3f, 0.05f), 0);
+}
+
 TEST_F(FxTest, FadeLevelsEaseAndStay)
 {
     TIM_RealDelta = 0.25f;

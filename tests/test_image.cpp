@@ -2,6 +2,8 @@
 // pixel layout, DXT block decoding, and refusal of truncated or lying files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <png.h>
 #include <jpeglib.h>
 
@@ -84,7 +86,9 @@ Bytes MakeDds(uint32_t w, uint32_t h, const char* fourcc, uint32_t bits, uint32_
         Put32(b, 100, 0x000000FF);
         Put32(b, 104, alphaMask);
     }
-    b.insert(b.end(), payload.begin(), payload.end());
+    const size_t header = b.size();
+    b.resize(header + payload.size());
+    std::copy(payload.begin(), payload.end(), b.begin() + (std::ptrdiff_t)header);
     return b;
 }
 

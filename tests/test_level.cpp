@@ -154,12 +154,13 @@ TEST_F(LevelTest, DimensionShapeAndBlocks)
 
 TEST_F(LevelTest, RefusesWhatDoesNotFit)
 {
-    ASSERT_TRUE(Read("DIM 10 14\n"                        // line 1: 140 columns, refused
+    ASSERT_TRUE(Read("DIM 4 4\n"                          // line 1
                      "SHA 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 7 7\n"  // line 2: two values too many
                      "BLK 4 0 0 Red\n"                    // line 3: off the 4 x 4 board
                      "BLK 0 0 14 Red\n"                   // line 4: above layer 13
                      "BLK -1 2 0 Red\n"                   // line 5
                      "BLK 3 3 13 Green\n"                 // line 6: the top cell, kept
+                     "BLK 0 0 1705032708 Red\n"           // line 7: read as 10^9, whose index would overflow
                      "END"));
     EXPECT_EQ(BRD_Width, 4);
     EXPECT_EQ(BRD_Height, 4);
@@ -167,10 +168,36 @@ TEST_F(LevelTest, RefusesWhatDoesNotFit)
     EXPECT_EQ(LEV_Level.grid[CELL_Index(3, 3, 13)], 2);
     EXPECT_FALSE(APP_Quit);  // the surplus values were not taken for tags
     std::string log = CloseAndReadLog();
-    for (const char* want : {"LEV_TEST(1): DIM 10 14 refused", "LEV_TEST(2): SHA has 2 values more",
+    for (const char* want : {"LEV_TEST(2): SHA has 2 values more",
                              "LEV_TEST(3): BLK 4 0 0 Red refused", "LEV_TEST(4): BLK 0 0 14",
-                             "LEV_TEST(5): BLK -1 2 0"})
+                             "LEV_TEST(5): BLK -1 2 0", "LEV_TEST(7): BLK 0 0 1000000000"})
         EXPECT_NE(log.find(want), std::string::npos) << want;
+}
+
+// A board the shape mask cannot hold fails the whole read: the level then fails to start (and
+// the game returns to the title) instead of starting on an empty or the previous board.
+TEST_F(LevelTest, UnusableDimFailsTheRead)
+{
+    for (const char* dim : {"DIM 10 14", "DIM 101 1", "DIM 1 101", "DIM 0 5", "DIM -3 3"}) {
+        SCOPED_TRACE(dim);
+        EXPECT_FALSE(Read(std::string(dim) + "\nBLK 1 1 0 Red\nEND"));
+        EXPECT_EQ(BRD_Width, 4);   // the fixture's board is untouched
+        EXPECT_EQ(BRD_Height, 4);
+    }
+    EXPECT_NE(CloseAndReadLog().find("LEV_TEST(1): DIM 10 14 refused"), std::string::npos);
+}
+
+// The cell index refuses layers the grid has no room for and positions beyond the board,
+// before any arithmetic that could overflow.
+TEST_F(LevelTest, CellIndexRefusesLayersAndPositionsOffTheGrid)
+{
+    const int layers = BRD_CellCount / (BRD_Width * BRD_Height);
+    EXPECT_EQ(CELL_Index(3, 3, layers - 1), BRD_CellCount - 1);
+    for (int z : {layers, layers + 1, 1705032708, 2147483647})
+        EXPECT_EQ(CELL_Index(0, 0, z), -1) << z;
+    const Vec3 beyond[] = {{1e30f, 0, 0}, {0, 3e9f, 0}, {0, 0, 1e20f}, {0, 0, (float)layers}, {4.0f, 0, 0}};
+    for (const Vec3& p : beyond) EXPECT_EQ(CELL_IndexAt(p), -1) << p.x << " " << p.y << " " << p.z;
+    EXPECT_EQ(CELL_IndexAt(Vec3{3.5f, 3.5f, 0.5f}), 15);
 }
 
 TEST_F(LevelTest, NoEndStopsAtTheEndOfTheText)

@@ -16,6 +16,7 @@
 
 #include "core/appflags.h"
 #include "core/err.h"
+#include "core/input.h"
 #include "core/log.h"
 #include "core/mem.h"
 #include "core/settings.h"
@@ -244,12 +245,16 @@ TEST_F(LmoTest, OnlyNamesEndingInDotLmoAreArchivesAndMainIgnoresCase)
     EXPECT_FALSE(LMO_Exists("TXT_NODOT"));
 }
 
-TEST_F(LmoTest, NoArchiveAtAllIsNotAnError)
+// No archive at all in the install folder: a report that names the folder searched, instead
+// of a silent black window (this used to count as success).
+TEST_F(LmoTest, NoArchiveAtAllIsTheFatalReportNamingTheFolder)
 {
-    EXPECT_TRUE(LMO_OpenAll());
+    Write("Zandor.txt", "not an archive");
+    EXPECT_FALSE(LMO_OpenAll());
     EXPECT_EQ(LMO_ArchiveCount(), 0);
     EXPECT_FALSE(LMO_Exists("TXT_GAMEID"));
-    EXPECT_TRUE(os::FAKE_MessageBoxes().empty());
+    EXPECT_TRUE(APP_Quit);
+    EXPECT_EQ(ReportBox().rfind(FatalBox("LMO : No LMO files found in " + dir_), 0), 0u) << ReportBox();
 }
 
 TEST_F(LmoTest, BadMagicIsTheFatalReport)
@@ -475,6 +480,17 @@ TEST_F(LmoTest, ArchiveBuiltByTheContentPipelineOpens)
         EXPECT_NE(LMO_Load(cid.c_str(), 0), nullptr) << cid;
     }
     EXPECT_TRUE(LMO_Exists("TXT_GAMEID"));
+}
+
+// The game's cursor rule is the first step of the start-up load, so the pointer shows while the
+// archives open and load (it used to be installed only after the whole load).
+TEST_F(LmoTest, StartupInstallsTheCursorRuleFirst)
+{
+    INP_Init();
+    os::OS_SetCursor(os::CURSOR_NONE);
+    Write("Zandor.lmo", "LMO?");   // refused: start-up stops at the archives
+    EXPECT_FALSE(GAM_StartupContentLoad());
+    EXPECT_EQ(os::OS_GetCursor(), os::CURSOR_POINTER);
 }
 
 TEST_F(LmoTest, StartupAddsLevelListsBeforeOpeningAndEffectsAfter)

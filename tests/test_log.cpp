@@ -49,8 +49,8 @@ TEST_F(LogTest, HeaderAndLineLayouts)
 TEST_F(LogTest, TimeStampForms)
 {
     struct Case { float t; const char* log; const char* shortForm; } cases[] = {
-        {0.0f, "00:00.00", "0:00"}, {59.999f, "00:60.00", "0:59"}, {61.5f, "01:01.50", "1:01"},
-        {3725.25f, "62:05.25", "62:05"},
+        {0.0f, "00:00.00", "0:00"}, {59.999f, "01:00.00", "0:59"}, {61.5f, "01:01.50", "1:01"},
+        {119.996f, "02:00.00", "1:59"}, {3725.25f, "62:05.25", "62:05"},   // rounding rolls over
     };
     for (const Case& c : cases) {
         TIM_RealTime = c.t;

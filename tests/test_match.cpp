@@ -3,6 +3,10 @@
 // gem layers squash with growing points, and nothing is searched during the level-start delay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "test_support.h"
+
 #include <climits>
 #include <functional>
 
@@ -108,6 +112,24 @@ TEST_F(MatchTest, GroupSizeNeededAndPointsFollowTheDifficulty)
             EXPECT_LE(f, 40000);
         }
     }
+}
+
+// A group's sound plays at 30000 to 40000 with both ends possible: the generator's largest
+// draw gives 40000 (it used to stop at 39999).
+TEST_F(MatchTest, ScoreSoundReachesTheTopOfItsRange)
+{
+    int top = 0;
+    for (int skip = 0; skip < 8 && top != 40000; ++skip) {
+        for (uint32_t low = 0; low < 64 && top != 40000; ++low) {
+            Board(6, 6);
+            ARC_Difficulty = 1;
+            for (int k = 0; k < 4; ++k) Put(BLK_RED, k, 0, 0);
+            TEST_SeedTopDraw(skip, low);
+            MATCH_Groups();
+            top = std::max(top, SFX_LastFrequency("SND_SCORE01"));
+        }
+    }
+    EXPECT_EQ(top, 40000);
 }
 
 TEST_F(MatchTest, SettlingBlockNeitherStartsNorJoinsUntilAtRest)

@@ -280,6 +280,33 @@ TEST_F(MtlTest, DroppedBatchesDrawNothing)
     EXPECT_EQ(rec_->Draws().size(), 1u);
 }
 
+// A frame whose drawing was skipped (BeginScene failed) leaves its batches queued; the next
+// frame's scratch reset must drop them, not let the new frame append to blocks whose memory is
+// being handed out again.
+TEST_F(MtlTest, ScratchResetDropsTheBatchesOfASkippedFrame)
+{
+    int q = MTL_Create("MTL_Q", MTL_KIND_PCT, 50);
+    PCT_Vect stale[4] = {Pct(1, 0xFF111111u), Pct(2, 0xFF111111u), Pct(3, 0xFF111111u), Pct(4, 0xFF111111u)};
+    ASSERT_NE(MTL_Get(q)->AddQuadArray(stale), nullptr);
+    MEM_F_Reset();   // the next frame starts; nothing was flushed
+    EXPECT_EQ(MTL_Get(q)->batchHead, nullptr);
+    PCT_Vect fresh[4] = {Pct(1, 0xFF222222u), Pct(2, 0xFF222222u), Pct(3, 0xFF222222u), Pct(4, 0xFF222222u)};
+    ASSERT_NE(MTL_Get(q)->AddQuadArray(fresh), nullptr);
+    MTL_Flush();
+    auto draws = DrawsOf(gfx::DRAW_USERMEMORY);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(FirstColour(*draws[0]), 0xFF222222u);
+    const size_t bytes = draws[0]->vertices.size();
+    // The same quad queued in a frame of its own draws exactly as much.
+    rec_->ClearLog();
+    MEM_F_Reset();
+    ASSERT_NE(MTL_Get(q)->AddQuadArray(fresh), nullptr);
+    MTL_Flush();
+    auto alone = DrawsOf(gfx::DRAW_USERMEMORY);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone[0]->vertices.size(), bytes);
+}
+
 // ---- Material texts ----
 
 struct LoadCase {
@@ -316,7 +343,7 @@ TEST_F(MtlTest, MaterialTextsPickClassAndOrderFromTheirWords)
             EXPECT_EQ(MTL_Get(id)->order, c.order);
             EXPECT_EQ(MTL_Get(id)->sourceText, c.text);
         }
-        if (c.logged) EXPECT_NE(ReadLog().find(c.logged), std::string::npos);
+        if (c.logged) { EXPECT_NE(ReadLog().find(c.logged), std::string::npos); }
     }
 }
 

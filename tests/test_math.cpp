@@ -217,23 +217,20 @@ TEST(MathEasing, WindowCountdownClampAndCurves)
     for (const WindowCase& w : windows)
         EXPECT_NEAR(MTH_Window(w.x, 0, 0.2f, 0.8f, 1), w.want, 1e-5f) << w.x;
 
-    const float savedDelta = TIM_GameDelta;
-    TIM_GameDelta = 0.5f;
+    // The countdown takes the frame's step as an argument (the game passes TIM_GameDelta).
     float t = 0.0f;
-    EXPECT_FALSE(MTH_Countdown(t, 1.0f));
+    EXPECT_FALSE(MTH_Countdown(t, 1.0f, 0.5f));
     EXPECT_EQ(t, 0.0f);
     t = 0.001f;
-    EXPECT_TRUE(MTH_Countdown(t, 1.0f));  // long frame: finishes once
+    EXPECT_TRUE(MTH_Countdown(t, 1.0f, 0.5f));  // long frame: finishes once
     EXPECT_EQ(t, 0.0f);
-    EXPECT_FALSE(MTH_Countdown(t, 1.0f));
+    EXPECT_FALSE(MTH_Countdown(t, 1.0f, 0.5f));
     t = 1.0f;
-    EXPECT_FALSE(MTH_Countdown(t, 2.0f));
+    EXPECT_FALSE(MTH_Countdown(t, 2.0f, 0.5f));
     EXPECT_FLOAT_EQ(t, 0.75f);
-    TIM_GameDelta = 0.0f;
     t = 1.0f;
-    EXPECT_TRUE(MTH_Countdown(t, 0.0f));  // a zero duration finishes instead of turning NaN
+    EXPECT_TRUE(MTH_Countdown(t, 0.0f, 0.0f));  // a zero duration finishes instead of turning NaN
     EXPECT_EQ(t, 0.0f);
-    TIM_GameDelta = savedDelta;
 
     float x = 1.5f;
     EXPECT_TRUE(MTH_Clamp01(x));

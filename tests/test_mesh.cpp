@@ -575,7 +575,7 @@ TEST_F(MeshTest, BufferFailuresAreFatalAndNothingIsQueued)
         Frame({{id, &kWorldA}});
         EXPECT_TRUE(BoxSays(c.message));
         EXPECT_EQ(Indexed().size(), 0u);
-        if (c.call == gfx::CALL_CREATEINDEXBUFFER) EXPECT_EQ(rec_->LiveVertexBuffers(), 0);
+        if (c.call == gfx::CALL_CREATEINDEXBUFFER) { EXPECT_EQ(rec_->LiveVertexBuffers(), 0); }
         if (!c.recovers) continue;
         ERR_ResetForTests();
         os::FAKE_Reset();

@@ -502,25 +502,32 @@ TEST_F(OsTest, DamagedRegistryFileKeepsEveryReadableValue)
     EXPECT_EQ(ReadText(path).find("garbage"), std::string::npos);
 }
 
-TEST_F(OsTest, HugeRegistryFileIsReadUpToItsLimitAndStillWritable)
+// A file larger than any store we write is not cut and taken as it reads (the next write would
+// replace it with what fitted): it is moved aside whole and the key starts empty, still writable.
+TEST_F(OsTest, HugeRegistryFileIsSetAsideWholeAndTheKeyStillWritable)
 {
     ASSERT_TRUE(OS_RegOpen(kKey));
     std::string path = OS_RegFilePath();
     OS_RegClose();
+    fs::remove(path + ".bad");
     std::string text = "dword\tFirst\t07000000\n";
     std::string line = "binary\tFill\t" + std::string(1 << 16, 'a') + "\n";
     while (text.size() < (17u << 20)) text += line;
     text += "dword\tBeyondTheLimit\t01000000\n";
     WriteText(path, text);
     ASSERT_TRUE(OS_RegOpen(kKey));
+    std::string reason;
+    EXPECT_EQ(OS_RegSetAside(&reason), path + ".bad");
+    EXPECT_EQ(reason, "larger than 16 MiB");
     uint32_t v = 0, size = 4;
-    ASSERT_TRUE(OS_RegGet("First", nullptr, &v, &size));
-    EXPECT_EQ(v, 7u);
-    size = 0;
-    EXPECT_FALSE(OS_RegGet("BeyondTheLimit", nullptr, nullptr, &size));
+    EXPECT_FALSE(OS_RegGet("First", nullptr, &v, &size));
     v = 9;
     EXPECT_TRUE(OS_RegSet("After", REG_TYPE_DWORD, &v, 4));
     EXPECT_LT(fs::file_size(path), (uintmax_t)(1u << 20));
+    EXPECT_EQ(fs::file_size(path + ".bad"), text.size());
+    OS_RegClose();
+    EXPECT_EQ(OS_RegSetAside(nullptr), "");
+    fs::remove(path + ".bad");
 }
 
 TEST_F(OsTest, FailedRegistryWriteLeavesMemoryAsTheFileIs)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/appflags.h"
+#include "core/log.h"
 #include "core/settings.h"
 #include "data/config.h"
 #include "platform/os/os.h"
@@ -103,7 +104,7 @@ TEST_F(Settings, ConfigKeys)
         {"#width(1024)\n#HEIGHT(768)\n", 1024, 600, 800, 600, 0, 0, 0, 0, 0, 0, 0},
         {"#width(1024)\n#HEIGHT(768)\n", 1920, 1080, 1024, 768, 0, 0, 0, 0, 0, 0, 0},
         {"#WIDTH(1280)\n#HEIGHT(768)\n", 800, 600, 1280, 768, 0, 0, 0, 0, 0, 0, 0},    // only 1024 x 768 is checked
-        {"#WIDTH()\n#HEIGHT(700)\n", 1920, 1080, 0, 700, 0, 0, 0, 0, 0, 0, 0},        // empty parentheses give 0
+        {"#WIDTH()\n#HEIGHT(700)\n", 1920, 1080, 800, 700, 0, 0, 0, 0, 0, 0, 0},      // no size: the default stays
         {"#WIDTH(640) #WIDTH(1280)", 1920, 1080, 640, 600, 0, 0, 0, 0, 0, 0, 0},      // first occurrence wins
         {"#WINDOWED(0)\n#MUTE\n#nosound\n#TestForHoles\n#LOGMEM(0)\n#XOFFSET(-20)\n#YOFFSET(35)\n", 1920, 1080,
          800, 600, 1, 1, 1, 1, -20, 35, 1},                                          // presence ignores values
@@ -124,6 +125,43 @@ TEST_F(Settings, ConfigKeys)
         EXPECT_EQ(CFG_XOffset, c.x);
         EXPECT_EQ(CFG_YOffset, c.y);
         EXPECT_EQ(CFG_LogMem, c.logmem);
+    }
+}
+
+// A size that no display mode can take (none, 0, negative, not a number) would make every
+// full-screen start fatal: it keeps the default, and the ignored line is logged. The 1024 x 768
+// fallback on a small desktop says what was asked for and what is used.
+TEST_F(Settings, UnusableConfigSizesKeepTheDefaultAndAreLogged)
+{
+    struct Case { const char* text; int width, height; const char* logged; };
+    const Case cases[] = {
+        {"#WIDTH\n#HEIGHT(700)\n", 800, 700, "#WIDTH() is not a size"},
+        {"#WIDTH(0)\n", 800, 600, "#WIDTH(0) is not a size"},
+        {"#HEIGHT(-480)\n", 800, 600, "#HEIGHT(-480) is not a size"},
+        {"#WIDTH(wide)\n#HEIGHT(480)", 800, 480, "#WIDTH(wide) is not a size"},
+        {"#WIDTH(640x)\n", 800, 600, "#WIDTH(640x) is not a size"},
+        {"#WIDTH(99999999999)\n", 800, 600, "#WIDTH(99999999999) is not a size"},
+        {"#WIDTH 640\n#HEIGHT 480\n", 640, 480, nullptr},
+        {"#width(1024)\n#HEIGHT(768)\n", 800, 600, "1024 x 768 does not fit the 1000 x 700 desktop; 800 x 600 used"},
+    };
+    os::FAKE_SetDesktopSize(1000, 700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetConfig();
+        WriteFile(Config(), c.text);
+        LOG_ResetForTests();
+        APP_DataDir = (root_ / "data").string();
+        LOG_Open();
+        EXPECT_TRUE(CFG_ReadConfig());
+        LOG_Close(false);
+        EXPECT_EQ(CFG_Width, c.width);
+        EXPECT_EQ(CFG_Height, c.height);
+        const std::string log = ReadFile(root_ / "data" / "Log.txt");
+        if (c.logged) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("Config.txt :"), std::string::npos) << log;
+        }
     }
 }
 
@@ -341,7 +379,7 @@ TEST_F(Registry, BadWideStringsFailWithoutOverrunningTheBuffer)
         char16_t out[16];
         for (char16_t& u : out) u = 0x7777;
         EXPECT_EQ(REG_ReadWideString("CurrentPlayer", out, c.limit), c.ok);
-        if (c.ok) EXPECT_EQ(std::u16string(out), c.text);
+        if (c.ok) { EXPECT_EQ(std::u16string(out), c.text); }
         for (size_t i = c.limit / 2; i < 16; i++) EXPECT_EQ(out[i], 0x7777) << i;
     }
     char16_t out[4] = {u'x', 0};
@@ -379,6 +417,81 @@ TEST_F(Registry, IntsAndBools)
     EXPECT_FALSE(REG_ReadInt("Flag", &v));
     EXPECT_FALSE(REG_WriteInt("Flag", 1));
     EXPECT_EQ(v, 77);
+}
+
+// A store file that cannot be read (here a folder in its place) or that is larger than any
+// store we write is not taken as empty: the next write would replace it and lose the player.
+// It is renamed beside itself, logged, and the key starts from the defaults.
+TEST_F(Registry, UnusableStoreIsKeptAsideAndLogged)
+{
+    const std::string path = os::OS_RegFilePath();
+    ASSERT_FALSE(path.empty());
+    const std::string good = "expand_sz\tCurrentPlayer\t3120363520363600\n";   // "1 65 66"
+    struct Case { const char* name; bool folder; size_t size; const char* why; };
+    const Case cases[] = {
+        {"a folder", true, 0, "not a plain file"},
+        {"17 MiB", false, 17u << 20, "larger than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        for (const char* old : {".bad", ".bad2"}) fs::remove_all(path + old);
+        if (c.folder) {
+            fs::create_directories(path);
+            WriteFile(fs::path(path) / "inside", good);
+        } else {
+            WriteFile(path, good);
+            fs::resize_file(path, c.size);   // a valid first line, then zeros
+        }
+        WriteFile(path + ".bad", "an earlier bad file");   // never overwritten
+        const std::string logDir = fs::path(path).parent_path().string();
+        const std::string savedData = APP_DataDir;
+        APP_DataDir = logDir;
+        LOG_ResetForTests();
+        LOG_Open();
+        ASSERT_TRUE(REG_Create(REG_KEY_PATH));
+        char16_t name[32] = {u'x', 0};
+        EXPECT_FALSE(REG_ReadWideString("CurrentPlayer", name, sizeof name));   // the defaults
+        ASSERT_TRUE(REG_WriteInt("Number", 3));    // a write makes a new store ...
+        EXPECT_TRUE(fs::is_regular_file(path));
+        EXPECT_EQ(ReadFile(path + ".bad"), "an earlier bad file");
+        if (c.folder) {                            // ... and the bad one is kept whole beside it
+            EXPECT_EQ(ReadFile(fs::path(path + ".bad2") / "inside"), good);
+        } else {
+            EXPECT_EQ(fs::file_size(path + ".bad2"), c.size);
+        }
+        LOG_Close(false);
+        const std::string log = ReadFile(fs::path(logDir) / "Log.txt");
+        EXPECT_NE(log.find(std::string("REG_Create : the registry file could not be used (") + c.why +
+                           "); kept as \"" + path + ".bad2\""), std::string::npos) << log;
+        APP_DataDir = savedData;
+        fs::remove_all(path + ".bad");
+        fs::remove_all(path + ".bad2");
+    }
+}
+
+// Set aside before the log is open (the registry key comes first at start-up): the note waits
+// for the log.
+TEST_F(Registry, SetAsideBeforeTheLogOpensIsLoggedOnceItDoes)
+{
+    const std::string path = os::OS_RegFilePath();
+    fs::remove_all(path);
+    fs::create_directories(path);
+    LOG_ResetForTests();
+    ASSERT_TRUE(REG_Create(REG_KEY_PATH));
+    const std::string logDir = fs::path(path).parent_path().string();
+    const std::string savedData = APP_DataDir;
+    APP_DataDir = logDir;
+    LOG_Open();
+    REG_LogPendingNote();
+    REG_LogPendingNote();   // once only
+    LOG_Close(false);
+    const std::string log = ReadFile(fs::path(logDir) / "Log.txt");
+    const size_t at = log.find("REG_Create : the registry file could not be used");
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("REG_Create : the registry", at + 1), std::string::npos);
+    APP_DataDir = savedData;
+    fs::remove_all(path + ".bad");
 }
 
 TEST_F(Registry, DamagedStoreKeepsDefaults)

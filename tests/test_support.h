@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/math.h"
 #include "core/settings.h"
 #include "platform/os/os.h"
 
@@ -74,3 +75,15 @@ protected:
     }
     std::string dir_, savedDir_;
 };
+
+// Seeds the game's generator so that its (skip + 1)-th draw from now is its largest value, which
+// a random range turns into the top of the range; `low` picks among the seeds that do (the
+// draws before it differ). The generator is the linear one of core/math, stepped backwards.
+inline void TEST_SeedTopDraw(int skip, uint32_t low)
+{
+    uint32_t inverse = 214013u;   // Newton's iteration: the multiplier's inverse modulo 2^32
+    for (int i = 0; i < 5; ++i) inverse *= 2u - 214013u * inverse;
+    uint32_t state = (32766u << 16) | (low & 0xFFFFu);
+    for (int i = 0; i <= skip; ++i) state = (state - 2531011u) * inverse;
+    MTH_SeedRand(state);
+}

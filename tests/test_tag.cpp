@@ -83,7 +83,7 @@ TEST(TagFind, FormsOfATagAndItsValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(TAG_FindTag(c.text, c.name), c.found);
-        if (c.found) EXPECT_EQ(TAG_ReadInt(), c.value);
+        if (c.found) { EXPECT_EQ(TAG_ReadInt(), c.value); }
     }
     TAG_Close();
 }

@@ -38,6 +38,7 @@
 
 namespace {
 
+constexpr uintptr_t kAltKey = 0x12;     // the virtual-key code of either Alt key
 const char* g_argv0 = "";
 const uint32_t* g_iconArgb = nullptr;   // the game's icon, compiled into the program
 int g_iconSize = 0;
@@ -56,6 +57,7 @@ void APP_SetupFolders()
     LOG_Open();
     LOG_Write("Install Dir = \"%s\"", APP_InstallDir.c_str());
     LOG_Write("Data Dir = \"%s\"", APP_DataDir.c_str());
+    REG_LogPendingNote();   // the registry key was opened before the log
     CFG_ReadConfig();
     CFG_ReadSettings();
 }
@@ -84,7 +86,6 @@ void APP_InitSubsystems()
 void APP_FirstScreen()
 {
     GAM_StartupContentLoad();
-    CUR_Init(nullptr);
 }
 
 intptr_t APP_WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam)
@@ -113,6 +114,9 @@ intptr_t APP_WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam)
         }
         break;
     case os::MSG_KEYDOWN:
+        // Alt and keys pressed with it are the desktop's system keys (menus, Alt+Tab): they
+        // never reach the game's key state. Releases always do, so nothing stays held.
+        if (wParam == kAltKey || (lParam & os::KEYFLAG_ALT)) return os::OS_DefWindowProc(msg, wParam, lParam);
         INP_KeyEvent((int)wParam, true);
         return 0;
     case os::MSG_KEYUP:
@@ -161,12 +165,13 @@ void APP_PumpMessages()
     APP_Focused = os::OS_HasFocus() ? 1 : 0;
     if (DEV_Lost || !APP_Active) APP_Focused = 0;
 
+    // A quit asked for while the window is minimised (close, a quit signal, a report) must
+    // never lead into the OS layer's blocking wait: nothing may ever wake it again.
     os::Message m;
-    for (;;) {
+    while (!APP_Quit) {
         bool got = APP_Active ? os::OS_PeekMessage(&m) : os::OS_GetMessage(&m);
         if (!got) break;
         if (!os::OS_TranslateAccelerator(m)) os::OS_DispatchMessage(m);   // accelerators once loaded
-        if (APP_Quit) break;   // a minimised window would otherwise wait for one more event
     }
 }
 
@@ -196,7 +201,9 @@ void APP_Frame()
     CAM_Update();
     if (GAM_Mode == GAM_MODE_PLAY) {
         GAME_Update();
-        OBJ_RunAll(HUD_Paused != 0);
+        // Pause slows the game through TIM_Scale; the behaviours keep running (and counting
+        // their waits), so none of them loses its place when a pause lands.
+        OBJ_RunAll(false);
     }
 
     if (DEV_Device->BeginScene() == gfx::GFX_OK) {

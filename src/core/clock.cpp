@@ -3,9 +3,13 @@
 // A frame is due once at least 10 ms have gathered since the last one (at most 100 frames a
 // second). The step is the raw frame time clamped to 100 ms after stalls and smoothed (10
 // frames of warm-up, then a 0.1 blend) so single slow frames do not jolt the game's motion.
+// TIM_Stamp prints TIM_RealTime for the log and the problem report.
 // Every call draws one random number and throws it away: the random sequence therefore moves on
 // with real time, as the game's feel was tuned with.
 #include "core/clock.h"
+
+#include <cmath>
+#include <cstdio>
 
 #include "core/log.h"
 #include "core/math.h"
@@ -99,8 +103,11 @@ bool TIM_Update()
 void TIM_Reset()
 {
     TIM_Scale = 1.0f;
-    g_prevCounter = 0;
-    g_prevMs = 0;
+    // The next frame is measured from now. Measured from a reading of 0 instead, the first
+    // step would be the machine's whole uptime (clamped, and logged as a huge DeltaTime).
+    uint64_t counter = 0;
+    g_prevCounter = os::OS_QueryCounter(&counter) ? counter : 0;
+    g_prevMs = os::OS_TimeMs();
     TIM_GameTime = 0.0f;
     TIM_PrevGameTime = 0.0f;
     TIM_GameDelta = 0.0f;
@@ -114,4 +121,20 @@ void TIM_Reset()
 void TIM_Resmooth()
 {
     g_warmUp = 10;
+}
+
+const char* TIM_Stamp(bool shortForm)
+{
+    static char stamp[32];
+    const double t = TIM_RealTime > 0.0f ? (double)TIM_RealTime : 0.0;
+    if (shortForm) {
+        // Whole seconds, truncated.
+        const long long whole = (long long)t;
+        snprintf(stamp, sizeof stamp, "%lld:%02lld", whole / 60, whole % 60);
+    } else {
+        // Rounded to hundredths first, so 59.999 s reads "01:00.00", never "00:60.00".
+        const long long hundredths = std::llround(t * 100.0);
+        snprintf(stamp, sizeof stamp, "%02lld:%05.2f", hundredths / 6000, (double)(hundredths % 6000) / 100.0);
+    }
+    return stamp;
 }

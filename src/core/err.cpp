@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core/appflags.h"
+#include "core/clock.h"
 #include "core/links.h"
 #include "core/log.h"
 #include "core/product.h"

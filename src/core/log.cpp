@@ -118,19 +118,6 @@ bool LOG_IsOpen()
     return g_file != nullptr;
 }
 
-const char* TIM_Stamp(bool shortForm)
-{
-    static char stamp[32];
-    float t = TIM_RealTime;
-    int minutes = (int)(t / 60.0f);
-    float seconds = t - (float)minutes * 60.0f;
-    if (shortForm)
-        snprintf(stamp, sizeof stamp, "%d:%02d", minutes, (int)seconds);
-    else
-        snprintf(stamp, sizeof stamp, "%02d:%05.2f", minutes, seconds);
-    return stamp;
-}
-
 void LOG_Open()
 {
     if (g_file) return;

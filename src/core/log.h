@@ -11,6 +11,5 @@ void LOG_Section(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void LOG_Newline();
 bool LOG_CopyToClipboard();                       // closes the log and puts its text on the clipboard
 bool LOG_IsOpen();
-const char* TIM_Stamp(bool shortForm);            // "%02d:%05.2f" (log) or "%d:%02d" (reports) of TIM_RealTime
 void LOG_CheckShortcut();                         // Shift+Control+F5: quit and copy the log
 void LOG_ResetForTests();                         // closes the file and zeroes the entry counter

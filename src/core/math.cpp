@@ -1,7 +1,8 @@
 // core/math — vectors, row-vector matrices, orientation, angles, easing, projection and the
 // random generator.
 //
-// Depends on: core/clock (TIM_GameDelta), core/settings (CFG_Width, CFG_Height).
+// Depends on: core/settings (CFG_Width, CFG_Height). Timers take their step as an argument, so
+// math needs nothing of the clock.
 // Limits: float precision throughout except the matrix inverse, which works in double; the
 // projection state is one viewport and one world/view/projection triple, set by the display
 // device whenever it sets its own.
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/clock.h"
 #include "core/settings.h"
 
 namespace {
@@ -413,14 +413,14 @@ void MTH_TurnToward(float& angle, float target, float rate, float limit)
 
 // ---- Easing and timers ----
 
-bool MTH_Countdown(float& t, float duration)
+bool MTH_Countdown(float& t, float duration, float step)
 {
     if (!(t > 0.0f))
         return false;
     // A zero or negative duration runs out at once instead of dividing by zero (0 ÷ 0 would
     // leave a NaN timer that never finishes).
     if (duration > 0.0f)
-        t -= TIM_GameDelta / duration;
+        t -= step / duration;
     else
         t = 0.0f;
     if (t <= 0.0f) {

@@ -4,8 +4,7 @@
 // Matrices are row-major 4 x 4 floats; points are row vectors multiplied on the left
 // (p × World × View × Projection) with the translation in the fourth row, so A × B applies A
 // first. Projection matrices are left-handed with depth 0..1. The world is z-up.
-// Depends on: core/clock (TIM_GameDelta for MTH_Countdown), core/settings (back-buffer size for
-// the screen-fraction helpers). Limits: one global generator and one set of projection state;
+// Depends on: core/settings (back-buffer size for the screen-fraction helpers). Limits: one global generator and one set of projection state;
 // single-threaded like the rest of the game.
 #pragma once
 #include <cstdint>
@@ -67,7 +66,7 @@ float MTH_Heading(const Vec3& v);   // angle of a unit xy direction from the y a
 void MTH_TurnToward(float& angle, float target, float rate, float limit);
 
 // ---- Easing and timers ----
-bool MTH_Countdown(float& t, float duration);  // t −= TIM_GameDelta ÷ duration; true once when it reaches 0
+bool MTH_Countdown(float& t, float duration, float step);  // t −= step ÷ duration (step: TIM_GameDelta); true once when it reaches 0
 float MTH_Window(float x, float start, float riseEnd, float fallStart, float end);  // 0 → 1 → 0 ramp
 bool MTH_Clamp01(float& x);                    // clamp to [0, 1]; true when x changed
 float MTH_EaseInOut(float x);                  // 0.5 − 0.5 cos(π x)

@@ -27,6 +27,7 @@ struct MEM_F_Buffer {
 
 MEM_F_Buffer* g_first = nullptr;
 MEM_F_Buffer* g_current = nullptr;
+void (*g_resetHook)() = nullptr;   // installed from above: forgets what points into the scratch
 
 MEM_F_Buffer* NewNode()
 {
@@ -135,8 +136,16 @@ void* MEM_F_Alloc(size_t size)
     return g_current->data + start;
 }
 
+void MEM_F_SetResetHook(void (*hook)())
+{
+    g_resetHook = hook;
+}
+
 void MEM_F_Reset()
 {
+    // Whatever still points into the scratch (the render queue's batches of a frame that was
+    // never drawn) is dropped before the memory is handed out again.
+    if (g_resetHook) g_resetHook();
     for (MEM_F_Buffer* n = g_first; n; n = n->next) n->used = 0;
     g_current = g_first;
 }

@@ -9,4 +9,5 @@ void MEM_Free(void* p, const char* tag);
 char* MEM_StrDup(const char* s);                  // null for an empty string
 void MEM_F_Init();                                // creates the first scratch node (start-up)
 void* MEM_F_Alloc(size_t size);                   // frame scratch; null for 1024 bytes or more
-void MEM_F_Reset();                               // first step of every frame
+void MEM_F_Reset();                               // first step of every frame: the reset hook, then empty
+void MEM_F_SetResetHook(void (*hook)());          // run by every MEM_F_Reset (the render queue drops its batches)

@@ -54,6 +54,30 @@ std::string ArchiveName()
     return std::string(APP_ProductName) + ".lmo";
 }
 
+// A window or screen size from Config.txt: a whole number from 1 to kSizeLimit. Anything else
+// (no value, 0, negative, not a number) would make every full-screen start fail, so the size
+// keeps its default and the ignored value is logged.
+constexpr int kSizeLimit = 16384;
+
+void ReadConfigSize(const char* text, const char* key, int* size)
+{
+    if (!TAG_FindTag(text, key)) return;
+    char token[TAG_TOKEN_SIZE];
+    const char* t = TAG_NextToken(token, sizeof token);
+    if (t && *t != '#') {
+        char* end = nullptr;
+        long v = strtol(t, &end, 10);
+        if (end != t && *end == '\0' && v >= 1 && v <= kSizeLimit) {
+            *size = (int)v;
+            return;
+        }
+    }
+    LOG_Write("Config.txt : #%s(%s) is not a size from 1 to %d; ignored, %d kept", key,
+              t && *t != '#' ? t : "", kSizeLimit, *size);
+}
+
+std::string g_regNote;   // what REG_Create had to say before the log was open
+
 } // namespace
 
 // ---- Folders ----
@@ -120,8 +144,8 @@ bool CFG_ReadConfig()
     char* text = TAG_LoadFile(Join(APP_InstallDir, "Config.txt"), nullptr);
     if (!text) return false;
 
-    if (TAG_FindTag(text, "WIDTH")) CFG_Width = TAG_ReadInt();
-    if (TAG_FindTag(text, "HEIGHT")) CFG_Height = TAG_ReadInt();
+    ReadConfigSize(text, "WIDTH", &CFG_Width);
+    ReadConfigSize(text, "HEIGHT", &CFG_Height);
     if (TAG_FindTag(text, "WINDOWED")) CFG_Windowed = 1;
     if (TAG_FindTag(text, "TESTFORHOLES")) CFG_TestForHoles = 1;
     if (TAG_FindTag(text, "MUTE")) CFG_Mute = 1;
@@ -141,6 +165,7 @@ bool CFG_ReadConfig()
         if (w < 1024 || h < 768) {
             CFG_Width = 800;
             CFG_Height = 600;
+            LOG_Write("Config.txt : 1024 x 768 does not fit the %d x %d desktop; 800 x 600 used", w, h);
         }
     }
     TAG_Close();
@@ -180,11 +205,25 @@ bool CFG_SaveSettings()
 bool REG_Create(const char* keyPath)
 {
     g_regOpen = keyPath && os::OS_RegOpen(keyPath);
+    std::string reason;
+    std::string aside = g_regOpen ? os::OS_RegSetAside(&reason) : std::string();
+    if (!aside.empty()) {
+        g_regNote = "REG_Create : the registry file could not be used (" + reason + "); kept as \"" + aside +
+                    "\", starting from the defaults";
+        REG_LogPendingNote();
+    }
     if (!g_regOpen) {
         LOG_Write("REG_Create : Could not create a registry key in HKEY_CURRENT_USER : %s", keyPath ? keyPath : "");
         return false;
     }
     return true;
+}
+
+void REG_LogPendingNote()
+{
+    if (g_regNote.empty() || !LOG_IsOpen()) return;
+    LOG_Write("%s", g_regNote.c_str());
+    g_regNote.clear();
 }
 
 bool REG_ReadInt(const char* name, int* out)

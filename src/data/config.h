@@ -22,7 +22,8 @@ bool CFG_ReadSettings();         // display mode from <data>/Settings.txt; false
 bool CFG_SaveSettings();         // rewrites Settings.txt atomically; ST1 fatal report on failure
 
 // ---- Registry ----
-bool REG_Create(const char* keyPath);                              // opens (creating) the key for the whole run
+bool REG_Create(const char* keyPath);                              // opens (creating) the key for the whole run; an unusable file is set aside
+void REG_LogPendingNote();                                         // logs what REG_Create set aside before the log was open
 bool REG_ReadInt(const char* name, int* out);                      // at most 4 bytes of any stored type
 bool REG_WriteInt(const char* name, int value);                    // stored as a DWORD
 bool REG_ReadBool(const char* name, uint8_t* out);                 // *out = (value != 0); untouched on failure

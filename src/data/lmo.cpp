@@ -370,10 +370,15 @@ bool LMO_OpenAll()
     g_total = 0;
     g_shown = 0.0f;
     // Every plain file is listed and the names are matched here: ".lmo" is to match in any case.
+    int found = 0;
     for (const std::string& name : os::OS_ListDir(APP_InstallDir, nullptr)) {
         if (!IsArchiveName(name)) continue;
+        ++found;
         if (!OpenArchive(name)) return false;
     }
+    // Without any archive the game has nothing to show: say where we looked instead of
+    // opening a black window.
+    if (found == 0) return ERR_Fatal("LMO : No LMO files found in %s", APP_InstallDir.c_str());
     return true;
 }
 

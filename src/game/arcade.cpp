@@ -355,7 +355,7 @@ void ARC_FireworksSound()
     ARC_FireworksTime -= TIM_GameDelta;
     if (ARC_FireworksTime < 0.0f) ARC_FireworksTime = 0.0f;
     if (ARC_FireworksTime > 0.0f && ARC_FireworksTime < 0.5f && MTH_Chance(20.0f))
-        SFX_Play("SND_FIREWORKS", MTH_RandInt(15000, 10000));
+        SFX_Play("SND_FIREWORKS", MTH_RandInt(15000, 10001));   // 15000 to 25000, both included
 }
 
 void ARC_Fireworks(int count)

@@ -155,7 +155,7 @@ void Explosions()
     ARC_ExplosionTime -= TIM_GameDelta;
     if (ARC_ExplosionTime < 0.0f) ARC_ExplosionTime = 0.0f;
     if (MTH_Chance(20.0f))
-        SFX_Play("SND_EXPLO", MTH_RandInt(15000, 5000), 0.5f + 0.5f * ARC_ExplosionTime);
+        SFX_Play("SND_EXPLO", MTH_RandInt(15000, 5001), 0.5f + 0.5f * ARC_ExplosionTime);
 }
 
 void ReduceHeightTexts()

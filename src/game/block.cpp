@@ -220,18 +220,46 @@ void Step(Block* b)
     OBJ_Moved(o);
 }
 
-void Pick(Block* b)
+// Whether the block can be picked and lies under the cursor; *dist: its centre's distance
+// from the eye.
+bool UnderCursor(Block* b, float* dist)
 {
     Object* o = b->object;
-    if (!o->model || b->type >= BLK_ABSORB || b->removal != BLK_ALIVE || MOU_Outside) return;
+    if (!o->model || b->type >= BLK_ABSORB || b->removal != BLK_ALIVE || MOU_Outside) return false;
     OBJ_Moved(o);   // test the block where it stands, not last tick's drawn wobble
-    if (!OBJ_IsUnderCursor(MOU_X, MOU_Y, o)) return;
+    if (!OBJ_IsUnderCursor(MOU_X, MOU_Y, o)) return false;
     Vec3 centre{o->position.x, o->position.y, o->position.z + 0.5f};
-    float d = MTH_Length(MTH_Sub(centre, CAM_Eye));
+    *dist = MTH_Length(MTH_Sub(centre, CAM_Eye));
+    return true;
+}
+
+void Pick(Block* b)
+{
+    float d = 0.0f;
+    if (!UnderCursor(b, &d)) return;
     if (!BLK_Candidate || d < BLK_CandidateDist) {
         BLK_Candidate = b;
         BLK_CandidateDist = d;
     }
+}
+
+// The block under the cursor right now, nearest the eye. A press uses this instead of the last
+// pass's candidate, which was found for where the cursor was a frame ago: a press that comes
+// with the move onto a block (a fast click, a touchpad tap) must grab that block.
+Block* PickNow()
+{
+    Block* best = nullptr;
+    float bestDist = 0.0f;
+    for (Object* o = OBJ_FindByBehaviour(BLK_Behaviour, nullptr); o; o = OBJ_FindByBehaviour(BLK_Behaviour, o)) {
+        Block* b = BLK_Of(o);
+        float d = 0.0f;
+        if (!b || Dying(b) || b->flying > 0.0f || !UnderCursor(b, &d)) continue;
+        if (!best || d < bestDist) {
+            best = b;
+            bestDist = d;
+        }
+    }
+    return best;
 }
 
 // Where the view ray through a screen point (fractions) meets the plane z = h; false when it
@@ -421,8 +449,9 @@ void BLK_UpdateSelection(bool allowed)
         Block* candidate = BLK_PrevCandidate;
         if (candidate && Dying(candidate)) candidate = nullptr;
         if (MOU_LeftPressed) {
-            BLK_Selected = candidate;
-            if (!candidate) CAM_EmptyDrag = true;   // a press on empty space turns the camera
+            BLK_Selected = PickNow();
+            if (!BLK_Selected) CAM_EmptyDrag = true;   // a press on empty space turns the camera
+            else candidate = BLK_Selected;
         }
         if (!MOU_LeftDown) BLK_Selected = nullptr;
         if (BLK_Selected && Dying(BLK_Selected)) BLK_Selected = nullptr;

@@ -96,7 +96,7 @@ bool BLK_TouchesMagnet(const Block* b)
 {
     if (!b || !b->object) return false;
     const Vec3& p = b->object->position;
-    if (p.x < 0.0f || p.y < 0.0f || p.z < 0.0f) return false;
+    if (CELL_IndexAt(p) < 0) return false;   // off the grid: never cast to cells
     int x = (int)p.x, y = (int)p.y, z = (int)p.z;
     static const int kFace[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
     for (const auto& f : kFace) {

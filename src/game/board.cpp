@@ -39,12 +39,21 @@ void Put(int index, Block* block)
 
 bool HasFraction(float v) { return v != (float)(int)v; }
 
+// A position is cast to cells only when it lies on the grid: a float beyond int's range (a
+// flying block far away, a huge value from a file) must never be converted.
+bool OnGrid(const Vec3& p)
+{
+    // Positions on the board are never negative; anything below 0 is off it, not cell 0.
+    // Written so that a NaN counts as off the grid too.
+    return p.x >= 0.0f && p.y >= 0.0f && p.z >= 0.0f && p.x < (float)BRD_Width &&
+           p.y < (float)BRD_Height && p.z < (float)BRD_CellCount;
+}
+
 } // namespace
 
 int CELL_IndexAt(const Vec3& p)
 {
-    // Positions on the board are never negative; anything below 0 is off it, not cell 0.
-    if (p.x < 0.0f || p.y < 0.0f || p.z < 0.0f) return -1;
+    if (!OnGrid(p)) return -1;
     return CELL_Index((int)p.x, (int)p.y, (int)p.z);
 }
 
@@ -70,7 +79,7 @@ bool BRD_SetSize(int width, int height)
 
 void BRD_Claim(Block* block, const Vec3& pos, int size)
 {
-    if (pos.x < 0.0f || pos.y < 0.0f || pos.z < 0.0f) return;
+    if (!OnGrid(pos)) return;
     int x = (int)pos.x, y = (int)pos.y, z = (int)pos.z;
     if (size > 1) {
         // Until the block module has registered its solid record, the block itself fills the

@@ -46,9 +46,14 @@ extern float BRD_Radius;                // (extent x + extent y) / 2 + 2.5
 inline int CELL_Index(int x, int y, int z)
 {
     if (x < 0 || y < 0 || x >= BRD_Width || y >= BRD_Height || z < 0) return -1;
-    return x + BRD_Width * (y + z * BRD_Height);
+    // Layers above what the grid holds are refused before z is multiplied (a huge z from a
+    // level file would overflow); so is the part of the top layer past the grid's last cell.
+    const int layerCells = BRD_Width * BRD_Height;
+    if (z >= (BRD_CellCount + layerCells - 1) / layerCells) return -1;
+    const int index = x + BRD_Width * (y + z * BRD_Height);
+    return index < BRD_CellCount ? index : -1;
 }
-int CELL_IndexAt(const Vec3& p);            // CELL_Index of the truncated position
+int CELL_IndexAt(const Vec3& p);            // CELL_Index of the truncated position; -1 off the grid
 bool BRD_InShape(int x, int y);             // false off the board, else the shape byte
 bool BRD_SetSize(int width, int height);    // sets size and globals, clears the shape; false
                                             // (nothing changed) for sizes the shape cannot hold

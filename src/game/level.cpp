@@ -120,19 +120,20 @@ void ReadShape(Reader& r)
     }
 }
 
-void ReadDim(Reader& r)
+// False when the size cannot be used: the shape mask holds 100 columns, and a level without
+// its own board cannot be played (it would start on an empty or the previous board).
+bool ReadDim(Reader& r)
 {
     int line = r.tokenLine;
     int w = ReadInt(r);
     int h = ReadInt(r);
-    // The shape mask holds 100 columns; a larger board could not be stored, so it is refused
-    // here and the previous board stays.
     if (w < 1 || h < 1 || w > BRD_MaxColumns || h > BRD_MaxColumns || w * h > BRD_MaxColumns) {
-        LOG_Write("%s(%d): DIM %d %d refused: a board holds 1 to %d columns", r.name, line, w, h,
-                  BRD_MaxColumns);
-        return;
+        LOG_Write("%s(%d): DIM %d %d refused: a board holds 1 to %d columns; the level cannot be read",
+                  r.name, line, w, h, BRD_MaxColumns);
+        return false;
     }
     BRD_SetSize(w, h);
+    return true;
 }
 
 void ReadBlock(Reader& r, Level& lev)
@@ -237,7 +238,7 @@ bool LEV_ReadText(const char* text, size_t size, const char* name)
         else if (Tag(t, "PAR")) { bd->parallax = ReadFloat(r); }
         else if (Tag(t, "BVC")) { bd->vClamp = 1; }
         else if (Tag(t, "CAM")) { lev.cameraA = ReadFloat(r); lev.cameraB = ReadFloat(r); }
-        else if (Tag(t, "DIM")) { ReadDim(r); }
+        else if (Tag(t, "DIM")) { if (!ReadDim(r)) return false; }
         else if (Tag(t, "SHA")) { ReadShape(r); }
         else if (Tag(t, "MOV")) { lev.moves = ReadInt(r); }
         else if (Tag(t, "TIM")) { lev.time = ReadInt(r); lev.best = (int)(lev.time * 0.3f); }

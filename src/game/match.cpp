@@ -151,7 +151,7 @@ void ClearGroup(int s)
 {
     SCORE_Begin();
     if (s != BLK_CRYSTAL) {
-        SFX_Play("SND_SCORE01", MTH_RandInt(30000, 10000));
+        SFX_Play("SND_SCORE01", MTH_RandInt(30000, 10001));   // 30000 to 40000, both included
         const int points = MATCH_GroupPoints(g_count);
         for (int k = 0; k < g_count; ++k) {
             Block* b = BRD_Cells[g_list[k]].block;

@@ -303,9 +303,10 @@ void FollowType(Block* b)
 void CrumbleHeading(Block* b)
 {
     Object* o = b->object;
-    const Vec3& p = o->position;
-    int above = CELL_Index((int)p.x, (int)p.y, (int)p.z + 1);
-    if (above < 0) return;
+    const int cell = CELL_IndexAt(o->position);   // never casts a position off the grid
+    if (cell < 0) return;
+    const int above = cell + BRD_Width * BRD_Height;
+    if (above >= BRD_CellCount) return;
     o->heading = kAxes4[above % 4];
     OBJ_Moved(o);
 }

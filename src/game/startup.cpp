@@ -12,6 +12,7 @@
 #include "game/startup.h"
 
 #include "core/err.h"
+#include "core/input.h"
 #include "core/settings.h"
 #include "data/lmo.h"
 #include "game/levellist.h"
@@ -21,6 +22,8 @@
 
 bool GAM_StartupContentLoad()
 {
+    // The game's cursor rule first: the pointer shows over the splash and the loading bar.
+    CUR_Init(nullptr);
     ERR_LogSupport();
     LMO_AddType("LED", SET_LoadListEntry, 0);
     if (!LMO_OpenAll()) return false;

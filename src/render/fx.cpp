@@ -199,4 +199,8 @@ void FX_DrawLevel(float level, float depth)
     else if (level != 0.0f) FullScreen(3, level, level, level, depth);
 }
 
-void FX_DrawScreenEffects() { FX_DrawFade(); }
+void FX_DrawScreenEffects()
+{
+    FX_DrawFlashes();   // under the fade, so a fade to black also covers a flash
+    FX_DrawFade();
+}

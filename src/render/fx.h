@@ -41,4 +41,4 @@ bool FX_IsFadedOut();                         // current level above 0.99
 bool FX_FadeRunning();                        // a fade started by FX_SetFade has not yet ended
 float FX_FadeLevel();
 void FX_DrawLevel(float level, float depth);  // a darkening of that level at once
-void FX_DrawScreenEffects();                  // the fade: last in every frame's mode drawing
+void FX_DrawScreenEffects();                  // the flashes, then the fade: last in every frame's mode drawing

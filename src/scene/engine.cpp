@@ -56,6 +56,8 @@ void ENG_ResetTables()
     resetHooks.releaseMeshBuffers = MESH_ReleaseAllBuffers;
     resetHooks.dropBatches = MTL_DropBatches;
     DEV_SetResetHooks(resetHooks);
+    // A frame whose drawing was skipped leaves batches pointing into the scratch memory.
+    MEM_F_SetResetHook(MTL_DropBatches);
 }
 
 bool ENG_Start()

@@ -143,10 +143,11 @@ bool OS_WriteFileAtomic(const std::string& path, const void* data, size_t size);
 
 // ---- Registry store: one key, typed values, kept in one file ----
 enum RegType : uint32_t { REG_TYPE_DWORD = 4, REG_TYPE_EXPAND_SZ = 2, REG_TYPE_BINARY = 3 };
-bool OS_RegOpen(const char* keyPath);                 // maps the key to its file; creates the folder
+bool OS_RegOpen(const char* keyPath);                 // maps the key to its file; creates the folder; an unusable file is set aside
 bool OS_RegSet(const char* name, RegType type, const void* data, uint32_t size);  // rewrites the file atomically
 bool OS_RegGet(const char* name, RegType* type, void* data, uint32_t* size);      // size in: capacity, out: bytes
 std::string OS_RegFilePath();
+std::string OS_RegSetAside(std::string* reason);      // where the last OS_RegOpen moved an unreadable or oversized file ("" none), and why
 void OS_RegClose();                                   // forgets the open key and its values (the file stays)
 
 // ---- Scripted runs (ZANDOR_SCRIPT, ZANDOR_FIXED_STEP_MS) ----
@@ -179,5 +180,6 @@ std::string FAKE_WindowTitle();
 void FAKE_GetMinSize(int* w, int* h);                 // minimum size the window procedure asked for
 int FAKE_WindowIconSize();                            // size of the last window icon set; 0 = none
 uint64_t FAKE_SleptMs();                              // total of every OS_Sleep since the reset
+int FAKE_BlockingWaits();                             // OS_GetMessage calls that would have blocked (empty queue)
 
 } // namespace os

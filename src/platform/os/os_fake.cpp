@@ -4,7 +4,9 @@
 // position, counter, millisecond timer, focus, desktop size, failures). Messages reach the pump
 // only through FAKE_PushMessage and the script player.
 // Depends on: os_common.cpp (the shared queue and bookkeeping).
-// Limits: single-threaded; OS_GetMessage never blocks here (an empty queue gives false).
+// Limits: single-threaded; OS_GetMessage never blocks here (an empty queue gives false). A wait
+// that a real desktop would block in is counted instead (FAKE_BlockingWaits), so a test can show a
+// pump that would hang.
 #include "platform/os/os_local.h"
 
 namespace os {
@@ -30,6 +32,7 @@ struct FakeState {
     bool counterOk = true;
     uint32_t ms = 0;
     uint64_t slept = 0;
+    int blockingWaits = 0;      // waits on an empty queue: a real desktop would block in them
     std::string clipboard;
     bool clipboardFails = false;
     int boxAnswer = 0;
@@ -80,7 +83,10 @@ bool IsMinimised() { return g.minimised; }
 void GetDesktopSize(int* w, int* h) { *w = g.deskW; *h = g.deskH; }
 void SetMinSize(int w, int h) { g.minW = w; g.minH = h; }
 void* NativeWindow() { return nullptr; }
-void Pump(bool) {}
+void Pump(bool wait)
+{
+    if (wait && OS_QueueEmpty()) ++g.blockingWaits;
+}
 void SetCursor(CursorId id) { g.cursor = id; }
 
 bool GetCursorPos(int* x, int* y)
@@ -180,5 +186,7 @@ void FAKE_GetMinSize(int* w, int* h)
 int FAKE_WindowIconSize() { return g.iconSize; }
 
 uint64_t FAKE_SleptMs() { return g.slept; }
+
+int FAKE_BlockingWaits() { return g.blockingWaits; }
 
 } // namespace os

@@ -8,10 +8,15 @@
 // are written as %XX. '#' lines are comments. Reading is defensive: a line that does not parse in
 // full is skipped and every other line is kept, so a damaged file loses only its damaged lines.
 // Depends on: os_files.cpp (folders, atomic write).
+// A file that cannot be read at all, or that is larger than any file this store writes, is not
+// taken as empty (the next write would replace it and lose the player): it is renamed beside
+// itself ("registry.bad", "registry.bad2" …) and the key starts from no values. The caller
+// learns of it through OS_RegSetAside and logs it.
 // Limits: value names up to 255 bytes (compared without regard to ASCII case, as the desktop's
-// registry does), values up to 1 MiB, 4096 values, 16 MiB of value bytes in all; only the first
-// 16 MiB of a file are read.
+// registry does), values up to 1 MiB, 4096 values, 16 MiB of value bytes in all; files over
+// 16 MiB are set aside.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -35,8 +40,14 @@ struct RegValue {
     std::vector<uint8_t> data;
 };
 
+constexpr int kAsideLimit = 99;     // registry.bad, registry.bad2 … registry.bad99
+
+enum class LoadResult { Read, Missing, Unreadable, TooLarge };
+
 bool g_open = false;
 std::string g_path;
+std::string g_asidePath;            // where OS_RegOpen put an unusable file; "" when it did not
+std::string g_asideReason;
 std::vector<RegValue> g_values;
 size_t g_total = 0;
 
@@ -154,36 +165,72 @@ void ParseLine(const char* s, size_t n)
     Store(name, type, bytes.data(), bytes.size());
 }
 
-// Reads at most kFileLimit bytes of the file and keeps every line that parses.
-void Load(const std::string& path)
+// Reads the whole file (at most kFileLimit bytes) and keeps every line that parses. Nothing is
+// kept from a file that could not be read whole.
+LoadResult Load(const std::string& path, std::string* why)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return;
+    if (fd < 0) {
+        if (errno == ENOENT) return LoadResult::Missing;
+        *why = strerror(errno);
+        return LoadResult::Unreadable;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = "not a plain file";
+        close(fd);
+        return LoadResult::Unreadable;
+    }
+    if ((uint64_t)st.st_size > kFileLimit) {
+        *why = "larger than " + std::to_string(kFileLimit >> 20) + " MiB";
+        close(fd);
+        return LoadResult::TooLarge;
+    }
     std::vector<char> text;
     char chunk[65536];
-    bool cut = false;
+    LoadResult result = LoadResult::Read;
     for (;;) {
         ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        size_t take = (size_t)n;
-        if (text.size() + take > kFileLimit) {
-            take = kFileLimit - text.size();
-            cut = true;
+        if (n < 0) {
+            *why = strerror(errno);
+            result = LoadResult::Unreadable;
+            break;
         }
-        text.insert(text.end(), chunk, chunk + take);
-        if (cut) break;
+        if (n == 0) break;
+        if (text.size() + (size_t)n > kFileLimit) {   // it grew while we read it
+            *why = "larger than " + std::to_string(kFileLimit >> 20) + " MiB";
+            result = LoadResult::TooLarge;
+            break;
+        }
+        text.insert(text.end(), chunk, chunk + n);
     }
     close(fd);
+    if (result != LoadResult::Read) return result;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != '\n') continue;
-        if (i == text.size() && cut) break;   // the line the limit cut through is not whole
         size_t len = i - start;
         if (len && text[start + len - 1] == '\r') --len;
         ParseLine(text.data() + start, len);
         start = i + 1;
     }
+    return result;
+}
+
+// Renames an unusable store file to the first free "<path>.bad", "<path>.bad2" …; false when it
+// could not be moved (it is then left where it is, untouched).
+bool SetAside(const std::string& path, std::string* to)
+{
+    for (int i = 1; i <= kAsideLimit; ++i) {
+        std::string name = path + ".bad" + (i > 1 ? std::to_string(i) : std::string());
+        struct stat st;
+        if (lstat(name.c_str(), &st) == 0 || errno != ENOENT) continue;
+        if (rename(path.c_str(), name.c_str()) != 0) return false;
+        *to = name;
+        return true;
+    }
+    return false;
 }
 
 bool Save()
@@ -244,7 +291,19 @@ bool OS_RegOpen(const char* keyPath)
         return false;
     }
     g_path = dir + "/registry";
-    Load(g_path);
+    std::string why;
+    LoadResult loaded = Load(g_path, &why);
+    if (loaded == LoadResult::Unreadable || loaded == LoadResult::TooLarge) {
+        g_values.clear();
+        g_total = 0;
+        if (!SetAside(g_path, &g_asidePath)) {
+            // Left in place: the key stays closed so that no write can replace the file.
+            OS_SetLastError("cannot read " + g_path + " (" + why + ") nor move it aside");
+            g_path.clear();
+            return false;
+        }
+        g_asideReason = why;
+    }
     g_open = true;
     return true;
 }
@@ -287,8 +346,16 @@ bool OS_RegGet(const char* name, RegType* type, void* data, uint32_t* size)
 
 std::string OS_RegFilePath() { return g_open ? g_path : std::string(); }
 
+std::string OS_RegSetAside(std::string* reason)
+{
+    if (reason) *reason = g_asideReason;
+    return g_asidePath;
+}
+
 void OS_RegClose()
 {
+    g_asidePath.clear();
+    g_asideReason.clear();
     g_open = false;
     g_path.clear();
     g_values.clear();
