@@ -188,3 +188,48 @@ TEST_F(LangTest, TruncatedFilesEndQuietly)
 }
 
 } // namespace
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+namespace {
+
+// The language file shipped in content/ reads cleanly and holds every key that the code and
+// the pages ask for (a quoted "T_..." in src/ or in a page file).
+TEST_F(LangTest, ShippedLanguageFileHoldsEveryKeyInUse)
+{
+    namespace fs = std::filesystem;
+    // The source tree: beside this file, or above the folder the tests run in.
+    fs::path root;
+    const fs::path here = fs::current_path();
+    for (const fs::path& p : {fs::path(__FILE__).parent_path().parent_path(), here, here.parent_path(),
+                              here.parent_path().parent_path()})
+        if (fs::exists(p / "content" / "TXT_LANGUAGE") && fs::exists(p / "src" / "ui" / "lang.h")) {
+            root = p;
+            break;
+        }
+    if (root.empty()) GTEST_SKIP() << "no source tree beside the tests";
+    const fs::path file = root / "content" / "TXT_LANGUAGE";
+    ASSERT_TRUE(Load(TEST_ReadText(file.string())));
+    EXPECT_FALSE(APP_Quit);
+
+    std::set<std::string> keys;
+    const std::regex quoted("\"(T_[A-Z][A-Za-z0-9_]*)\"");
+    auto scan = [&](const fs::path& p) {
+        const std::string text = TEST_ReadText(p.string());
+        for (std::sregex_iterator m(text.begin(), text.end(), quoted), end; m != end; ++m) keys.insert((*m)[1]);
+    };
+    for (const auto& e : fs::recursive_directory_iterator(root / "src"))
+        if (e.is_regular_file()) scan(e.path());
+    for (const auto& e : fs::directory_iterator(root / "content"))
+        if (e.path().filename().string().rfind("PAG_", 0) == 0) scan(e.path());
+    EXPECT_FALSE(keys.empty());
+    for (const std::string& key : keys) {
+        std::u16string wide(key.begin(), key.end());
+        EXPECT_NE(LANG_Find(wide.c_str()), nullptr) << key << " is used but not in content/TXT_LANGUAGE";
+    }
+}
+
+} // namespace
