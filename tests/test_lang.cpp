@@ -233,3 +233,46 @@ TEST_F(LangTest, ShippedLanguageFileHoldsEveryKeyInUse)
 }
 
 } // namespace
+
+#include "core/input.h"
+#include "core/settings.h"
+#include "data/lmo.h"
+
+namespace {
+
+// Without the archive entry the loose Language.txt of the install folder is read and developer
+// mode is on: Shift+Control shows the raw keys, Shift+Control+L reloads the edited file.
+TEST_F(LangTest, LooseLanguageFileIsDeveloperMode)
+{
+    LMO_ResetForTests();
+    const std::string savedInstall = APP_InstallDir;
+    APP_InstallDir = dir_;
+    const std::string path = dir_ + "/Language.txt";
+    std::ofstream(path, std::ios::binary) << Bom("T_HELLO \"Hello\"\n");
+    ASSERT_TRUE(LANG_Load());
+    EXPECT_TRUE(LANG_DeveloperMode);
+    EXPECT_EQ(U(LANG_Translate(u"T_HELLO")), U(u"Hello"));
+
+    KEY_Modifiers = INP_MOD_SHIFT | INP_MOD_CONTROL;
+    EXPECT_EQ(U(LANG_Translate(u"T_HELLO")), U(u"T_HELLO"));
+    std::ofstream(path, std::ios::binary) << Bom("T_HELLO \"Hello again\"\n");
+    KEY_Last = 'K';
+    LANG_ReloadCheck();
+    KEY_Modifiers = 0;
+    EXPECT_EQ(U(LANG_Translate(u"T_HELLO")), U(u"Hello"));   // only L reloads
+    KEY_Modifiers = INP_MOD_SHIFT | INP_MOD_CONTROL;
+    KEY_Last = 'L';
+    LANG_ReloadCheck();
+    KEY_Modifiers = 0;
+    KEY_Last = 0;
+    EXPECT_EQ(U(LANG_Translate(u"T_HELLO")), U(u"Hello again"));
+
+    std::remove(path.c_str());   // neither the entry nor the file: the game cannot start
+    EXPECT_FALSE(LANG_Load());
+    EXPECT_TRUE(APP_Quit);
+    EXPECT_NE(CloseAndReadLog().find("Could not find main language file."), std::string::npos);
+    LANG_DeveloperMode = 0;
+    APP_InstallDir = savedInstall;
+}
+
+} // namespace
