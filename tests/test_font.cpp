@@ -2,6 +2,7 @@
 // reaches the device, on a made-up font whose numbers are easy to follow.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -278,6 +279,40 @@ TEST_F(FontTest, BadDefinitionsKeepTheGoodRecords)
     rec_->ClearLog();
     FONT_DrawText("nothing loaded", 1.0f, 1.0f, 1.0f, 'l');   // draws nothing
     EXPECT_TRUE(Drawn().empty());
+}
+
+TEST_F(FontTest, EffectsAndRotationTurnGlyphsAboutTheirCentres)
+{
+    const float W = (float)CFG_Width, H = (float)CFG_Height;
+    auto diagonal = [&](const Quad& q) { return std::hypot((q.r - q.l) * W, (q.b - q.t) * H); };
+    auto centre = [&](const Quad& q) { return std::make_pair((q.l + q.r) * 0.5f, (q.t + q.b) * 0.5f); };
+    FONT_DrawText("a", 1.0f, 1.0f, 1.0f, 'l');
+    const Quad plain = Drawn().at(0);
+
+    // Pulse at t = 1/6: the first glyph is at the top of its swell (h = 0.5): 1.5 times as large,
+    // turned by -0.25, its grey lifted half way to white.
+    FONT_SetEffect(FONT_EFFECT_PULSE, 1.0f / 6.0f);
+    FONT_DrawText("a", 1.0f, 1.0f, 1.0f, 'l');
+    const Quad pulse = Drawn().at(0);
+    EXPECT_NEAR(diagonal(pulse), 1.5f * diagonal(plain), 0.05f);
+    EXPECT_EQ(pulse.colour, DRW_PackColour(0.75f, 0.75f, 0.75f, 1.0f));
+
+    FONT_SetRotation(1.5707964f, -1.0f, -1.0f);   // a quarter turn about the glyph's own centre
+    FONT_DrawText("a", 1.0f, 1.0f, 1.0f, 'l');
+    const Quad turned = Drawn().at(0);
+    EXPECT_NEAR(diagonal(turned), diagonal(plain), 0.01f);
+    EXPECT_NEAR(centre(turned).first, centre(plain).first, 1e-4);
+    EXPECT_NEAR(centre(turned).second, centre(plain).second, 1e-4);
+
+    for (int effect : {FONT_EFFECT_BOUNCE, FONT_EFFECT_WOBBLE}) {   // the game clock stands in for time < 0
+        FONT_SetEffect(effect, -1.0f);
+        FONT_DrawText("abc", 1.0f, 1.0f, 1.0f, 'l');
+        const std::vector<Quad> q = Drawn();
+        ASSERT_EQ(q.size(), 3u);
+        for (const Quad& g : q) EXPECT_TRUE(std::isfinite(g.l) && std::isfinite(g.b)) << effect;
+    }
+    FONT_DrawText("a", 1.0f, 1.0f, 1.0f, 'l');   // and every effect ends with the draw
+    EXPECT_NEAR(Drawn().at(0).l, plain.l, 1e-6);
 }
 
 TEST_F(FontTest, SelectFallsBackToTheFirstLoadedSlot)

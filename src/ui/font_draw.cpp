@@ -222,7 +222,7 @@ int ChooseTexture(const FontSlot& slot, float xs)
 const float kBouncePhase[16] = {0.1f, 0.6f, 0.5f, 0.3f, 0.9f, 0.4f, 0.8f, 0.2f,
                                 0.5f, 0.7f, 1.0f, 0.7f, 0.0f, 0.2f, 0.8f, 0.3f};
 
-void ApplyEffect(int index, float t, float r, float g, float b, float alpha)
+void ApplyEffect(int index, float t, float alpha)
 {
     const float i = (float)index;
     switch (g_fontState.effect) {
@@ -247,8 +247,7 @@ void ApplyEffect(int index, float t, float r, float g, float b, float alpha)
         SCR_Rotate(-h * 0.5f);
         if (h < 0.0f) h = 0.0f;
         SCR_Scale(1.0f + h, -1.0f, -1.0f);
-        const FontState& st = g_fontState;
-        (void)r, (void)g, (void)b;
+        const FontState& st = g_fontState;   // the state colour, not a ~C colour
         SCR_SetColour(st.r + h * (1.0f - st.r), st.g + h * (1.0f - st.g), st.b + h * (1.0f - st.b), alpha);
         break;
     }
@@ -322,7 +321,7 @@ int Draw(const FontSlot& slot, float alpha, float sizeX, float sizeY, char align
                     if (g_fontState.pivotX == -1.0f && g_fontState.pivotY == -1.0f) SCR_Rotate(g_fontState.angle);
                     else SCR_RotateAbout(g_fontState.angle, g_fontState.pivotX, g_fontState.pivotY);
                 }
-                if (g_fontState.effect) ApplyEffect(drawn, t, pen.r, pen.g, pen.b, alpha);
+                if (g_fontState.effect) ApplyEffect(drawn, t, alpha);
                 SCR_Draw();
                 ++drawn;
             }
