@@ -532,8 +532,7 @@ TEST_F(ArcadeTest, InitialFillAvoidsReadyMadeGroups)
 
 namespace {
 
-const char* const kGameOver =
-    "G           A           M           E                  O           V           E           R";
+const char* const kGameOver = "T_GAMEOVER";   // the language table spells it out
 
 class PanicTest : public ArcadeTest {
 protected:
@@ -560,7 +559,7 @@ TEST_F(PanicTest, TenLayersFillTheMeterInTwoSecondsAndEndTheGameFiveSecondsLater
         if (ARC_BoardState == ARC_LOST) over = g_now;
         if (FONT_DrawCount() > drawn && ARC_BoardState == ARC_PLAYING) {
             texts++;
-            EXPECT_STREQ(FONT_LastText(), "Reduce Height");
+            EXPECT_STREQ(FONT_LastText(), "T_REDUCEHEIGHT");
         }
     }
     EXPECT_NEAR(full, 2.0f, 0.02f);

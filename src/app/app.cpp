@@ -35,6 +35,8 @@
 #include "render/view.h"
 #include "scene/engine.h"
 #include "scene/object.h"
+#include "ui/font.h"
+#include "ui/lang.h"
 
 namespace {
 
@@ -86,6 +88,8 @@ void APP_InitSubsystems()
 void APP_FirstScreen()
 {
     GAM_StartupContentLoad();
+    // The texts: the language table first, then the fonts that draw it.
+    if (!APP_Quit && LANG_Load()) FONT_Init();
 }
 
 intptr_t APP_WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam)
@@ -195,6 +199,7 @@ void APP_Frame()
     MEM_F_Reset();
     INP_Update();
     INP_UpdateModifiers();
+    LANG_ReloadCheck();
 
     GAM_Update();
     // The scene: the camera of the mode, then in play the game update and every behaviour.

@@ -34,8 +34,8 @@
 
 namespace {
 
-const char* const kGameOverText =
-    "G           A           M           E                  O           V           E           R";
+// The language table spells the big spaced-out letters.
+const char* const kGameOverText = "T_GAMEOVER";
 
 // The countdown runs over five seconds once the meter is full; when the stack comes down it
 // runs back four times as fast as it ran.
@@ -169,7 +169,7 @@ void ReduceHeightTexts()
     FONT_DrawText(number, 1.0f, 1.2f, 1.6f, 'c');
     FONT_SetBox(0.0f, 0.04f, 1.0f, 0.14f);
     FONT_SetColour(0.7f, 0.12f, 0.08f);
-    FONT_DrawText("Reduce Height", 1.0f, 0.8f, 1.0f, 'c');
+    FONT_DrawText("T_REDUCEHEIGHT", 1.0f, 0.8f, 1.0f, 'c');
 }
 
 void Panic()
