@@ -44,12 +44,26 @@ TEST(SoundMixer, ResamplesLinearlyPansAndClipsOnce)
         c->looping = true;
     }
     MIX_SetGains(b, 0, PAN_RIGHT);
+    MIX_SnapGains(b);
     list[0] = &a;
     list[1] = &b;
     MIX_Run(list, 2, out.data(), 8, acc.data());
     EXPECT_EQ(Left(out, 0), 24576);        // b's left side is 100 dB down
     EXPECT_EQ(Right(out, 0), 32767);       // 49152 clipped
     EXPECT_TRUE(a.playing);                // looping voices wrap
+
+    // A volume step glides over MIX_RAMP frames, across calls, instead of jumping.
+    MIX_SetGains(a, VOLUME_MIN, 0);
+    std::vector<int16_t> glide(2 * MIX_RAMP), rest(2 * 8);
+    acc.resize(2 * MIX_RAMP);
+    MIX_Run(list, 1, glide.data(), MIX_RAMP / 2, acc.data());
+    MIX_Run(list, 1, glide.data() + MIX_RAMP, MIX_RAMP / 2, acc.data());
+    EXPECT_NEAR(Left(glide, 0), 24576 * (MIX_RAMP - 1) / MIX_RAMP, 2);
+    EXPECT_NEAR(Left(glide, MIX_RAMP / 2 - 1), 12288, 2);
+    EXPECT_NEAR(Left(glide, MIX_RAMP - 1), 0, 2);
+    for (int i = 1; i < MIX_RAMP; i++) EXPECT_LE(Left(glide, i), Left(glide, i - 1)) << i;
+    MIX_Run(list, 1, rest.data(), 8, acc.data());
+    EXPECT_EQ(Left(rest, 0), 0);
 
     // A one-shot stops at its end and says so.
     MixChannel once;
@@ -58,6 +72,7 @@ TEST(SoundMixer, ResamplesLinearlyPansAndClipsOnce)
     once.step = MIX_Step(44100);
     once.playing = true;
     list[0] = &once;
+    acc.resize(2 * 16);
     MIX_Run(list, 1, out.data(), 8, acc.data());
     EXPECT_FALSE(once.playing);
     EXPECT_EQ(Left(out, 3), 24576);

@@ -29,9 +29,18 @@ void MixChannelInto(MixChannel& c, int32_t* acc, int frames)
     const uint32_t count = c.frames;
     const uint64_t end = (uint64_t)count << 32;
     const uint64_t step = c.step;
-    const int32_t gl = c.gainL, gr = c.gainR;
+    int32_t gl = c.curL, gr = c.curR;
+    const int32_t fromL = c.curL, fromR = c.curR;
+    const int32_t dl = c.gainL - c.curL, dr = c.gainR - c.curR;
+    int ramp = (dl || dr) ? (c.ramp > 0 ? c.ramp : MIX_RAMP) : 0;
+    int done = 0;
     uint64_t pos = c.pos;
     for (int i = 0; i < frames; i++) {
+        if (done < ramp) {
+            done++;
+            gl = fromL + (int32_t)((int64_t)dl * done / ramp);
+            gr = fromR + (int32_t)((int64_t)dr * done / ramp);
+        }
         uint32_t idx = (uint32_t)(pos >> 32);
         uint32_t next = idx + 1;
         if (next >= count) next = c.looping ? 0 : idx;
@@ -58,6 +67,10 @@ void MixChannelInto(MixChannel& c, int32_t* acc, int frames)
         }
     }
     c.pos = pos;
+    c.curL = ramp ? gl : c.gainL;
+    c.curR = ramp ? gr : c.gainR;
+    // Part of a glide may be left for the next call: it goes on from here at the same slope.
+    c.ramp = ramp > done ? ramp - done : 0;
 }
 
 } // namespace
@@ -76,11 +89,19 @@ void MIX_SetGains(MixChannel& c, int32_t volume, int32_t pan)
     int32_t right = volume - (pan < 0 ? -pan : 0);
     c.gainL = MIX_DbToGain(left);
     c.gainR = MIX_DbToGain(right);
+    c.ramp = 0;   // a new glide from wherever the gains are now
 }
 
 uint64_t MIX_Step(uint32_t hz)
 {
     return ((uint64_t)hz << 32) / 44100u;
+}
+
+void MIX_SnapGains(MixChannel& c)
+{
+    c.curL = c.gainL;
+    c.curR = c.gainR;
+    c.ramp = 0;
 }
 
 void MIX_Run(MixChannel* const* channels, int count, int16_t* out, int frames, int32_t* acc)
@@ -89,7 +110,7 @@ void MIX_Run(MixChannel* const* channels, int count, int16_t* out, int frames, i
     for (int k = 0; k < count; k++) {
         MixChannel& c = *channels[k];
         if (!c.playing || !c.pcm || c.frames == 0) continue;
-        if (c.gainL == 0 && c.gainR == 0) {
+        if (c.gainL == 0 && c.gainR == 0 && c.curL == 0 && c.curR == 0) {
             // Silent: only the position moves, so the cursors stay true.
             uint64_t end = (uint64_t)c.frames << 32;
             uint64_t pos = c.pos + c.step * (uint64_t)frames;

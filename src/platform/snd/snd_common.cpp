@@ -108,6 +108,7 @@ Result SoftBuffer::Play(uint32_t flags)
     channel.looping = (flags & PLAY_LOOPING) != 0;
     uint64_t end = (uint64_t)channel.frames << 32;
     if (channel.pos >= end) channel.pos = 0;   // a finished one-shot starts again from the top
+    if (!channel.playing) MIX_SnapGains(channel);   // a new sound starts at its own volume
     channel.playing = channel.frames > 0;
     return SND_OK;
 }
