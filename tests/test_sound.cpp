@@ -52,6 +52,14 @@ TEST(SoundMixer, ResamplesLinearlyPansAndClipsOnce)
     EXPECT_EQ(Right(out, 0), 32767);       // 49152 clipped
     EXPECT_TRUE(a.playing);                // looping voices wrap
 
+    // With the master limiter the same sum stays under the ceiling, and the gain comes back.
+    MixMaster master;
+    MIX_Run(list, 2, out.data(), 8, acc.data(), &master);
+    for (int16_t v : out) EXPECT_LE(std::abs(v), MIX_CEILING);
+    EXPECT_LT(master.gain, 0.7f);
+    MIX_Run(list, 1, out.data(), 8, acc.data(), &master);   // a alone fits again
+    EXPECT_GT(master.gain, 0.65f);
+
     // A volume step glides over MIX_RAMP frames, across calls, instead of jumping.
     MIX_SetGains(a, VOLUME_MIN, 0);
     std::vector<int16_t> glide(2 * MIX_RAMP), rest(2 * 8);
@@ -64,6 +72,15 @@ TEST(SoundMixer, ResamplesLinearlyPansAndClipsOnce)
     for (int i = 1; i < MIX_RAMP; i++) EXPECT_LE(Left(glide, i), Left(glide, i - 1)) << i;
     MIX_Run(list, 1, rest.data(), 8, acc.data());
     EXPECT_EQ(Left(rest, 0), 0);
+
+    // A stop glides to silence too, then the channel is off.
+    MIX_SetGains(b, 0, 0);
+    MIX_SnapGains(b);
+    MIX_Stop(b);
+    list[0] = &b;
+    MIX_Run(list, 1, glide.data(), MIX_RAMP, acc.data());
+    EXPECT_NEAR(Left(glide, MIX_RAMP / 2 - 1), 12288, 2);
+    EXPECT_FALSE(b.playing);
 
     // A one-shot stops at its end and says so.
     MixChannel once;

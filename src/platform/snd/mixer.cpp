@@ -1,7 +1,9 @@
 // platform/snd mixer — linear-interpolating fixed-point mixer (see snd_mixer.h).
 #include "platform/snd/snd_mixer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace snd {
@@ -71,6 +73,10 @@ void MixChannelInto(MixChannel& c, int32_t* acc, int frames)
     c.curR = ramp ? gr : c.gainR;
     // Part of a glide may be left for the next call: it goes on from here at the same slope.
     c.ramp = ramp > done ? ramp - done : 0;
+    if (c.stopping && c.ramp == 0) {
+        c.playing = false;
+        c.stopping = false;
+    }
 }
 
 } // namespace
@@ -104,7 +110,21 @@ void MIX_SnapGains(MixChannel& c)
     c.ramp = 0;
 }
 
-void MIX_Run(MixChannel* const* channels, int count, int16_t* out, int frames, int32_t* acc)
+void MIX_Stop(MixChannel& c)
+{
+    if (!c.playing || c.stopping) return;
+    if (c.curL == 0 && c.curR == 0) {
+        c.playing = false;
+        return;
+    }
+    c.stopping = true;
+    c.gainL = 0;
+    c.gainR = 0;
+    c.ramp = 0;
+}
+
+void MIX_Run(MixChannel* const* channels, int count, int16_t* out, int frames, int32_t* acc,
+             MixMaster* master)
 {
     std::memset(acc, 0, sizeof(int32_t) * 2 * (size_t)frames);
     for (int k = 0; k < count; k++) {
@@ -123,6 +143,10 @@ void MIX_Run(MixChannel* const* channels, int count, int16_t* out, int frames, i
                 }
             }
             c.pos = pos;
+            if (c.stopping) {
+                c.playing = false;
+                c.stopping = false;
+            }
             continue;
         }
         bool stereo = c.channels == 2;
@@ -133,6 +157,18 @@ void MIX_Run(MixChannel* const* channels, int count, int16_t* out, int frames, i
             if (stereo) MixChannelInto<2, 16>(c, acc, frames);
             else MixChannelInto<1, 16>(c, acc, frames);
         }
+    }
+    if (master) {
+        float g = master->gain;
+        for (int i = 0; i < frames; i++) {
+            int32_t l = acc[2 * i], r = acc[2 * i + 1];
+            int32_t peak = std::max(std::abs(l), std::abs(r));
+            if ((float)peak * g > (float)MIX_CEILING) g = (float)MIX_CEILING / (float)peak;
+            acc[2 * i] = (int32_t)((float)l * g);
+            acc[2 * i + 1] = (int32_t)((float)r * g);
+            g += (1.0f - g) * 0.0005f;   // back to unity with a time constant of about 45 ms
+        }
+        master->gain = g;
     }
     for (int i = 0; i < 2 * frames; i++) {
         int32_t v = acc[i];

@@ -108,7 +108,12 @@ Result SoftBuffer::Play(uint32_t flags)
     channel.looping = (flags & PLAY_LOOPING) != 0;
     uint64_t end = (uint64_t)channel.frames << 32;
     if (channel.pos >= end) channel.pos = 0;   // a finished one-shot starts again from the top
-    if (!channel.playing) MIX_SnapGains(channel);   // a new sound starts at its own volume
+    if (!channel.playing || channel.stopping) {
+        // A new sound starts at its own volume (a stop's glide left the targets at silence).
+        UpdateGains();
+        MIX_SnapGains(channel);
+        channel.stopping = false;
+    }
     channel.playing = channel.frames > 0;
     return SND_OK;
 }
@@ -116,7 +121,7 @@ Result SoftBuffer::Play(uint32_t flags)
 Result SoftBuffer::Stop()
 {
     std::lock_guard<std::mutex> g(core_->mutex);
-    channel.playing = false;
+    MIX_Stop(channel);   // a few milliseconds of glide to silence: a stop never clicks
     return SND_OK;
 }
 
@@ -125,7 +130,7 @@ Result SoftBuffer::GetStatus(uint32_t* status)
     if (!status) return SND_INVALIDARG;
     std::lock_guard<std::mutex> g(core_->mutex);
     uint32_t s = 0;
-    if (channel.playing) s |= STATUS_PLAYING | (channel.looping ? STATUS_LOOPING : 0);
+    if (channel.playing && !channel.stopping) s |= STATUS_PLAYING | (channel.looping ? STATUS_LOOPING : 0);
     if (lost_) s |= STATUS_LOST;
     *status = s;
     return SND_OK;
@@ -239,6 +244,7 @@ void SoftBuffer::Lose()
     if (primary_) return;
     lost_ = true;
     channel.playing = false;
+    channel.stopping = false;
     std::fill(store_->bytes.begin(), store_->bytes.end(), (uint8_t)(format_.bits == 8 ? 128 : 0));
 }
 
@@ -322,7 +328,7 @@ void SoftCore::MixLocked(int16_t* out, int frames)
     for (SoftBuffer* b : buffers)
         if (b->channel.playing) playing_.push_back(&b->channel);
     if (acc_.size() < 2 * (size_t)frames) acc_.resize(2 * (size_t)frames);
-    MIX_Run(playing_.data(), (int)playing_.size(), out, frames, acc_.data());
+    MIX_Run(playing_.data(), (int)playing_.size(), out, frames, acc_.data(), &master_);
 }
 
 void SoftCore::LoseAll()

@@ -80,6 +80,7 @@ public:
 
 private:
     std::vector<MixChannel*> playing_;
+    MixMaster master_;
     std::vector<int32_t> acc_;
 };
 
