@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "audio/sound.h"
 #include "core/clock.h"
 #include "core/err.h"
 #include "core/input.h"
@@ -188,6 +189,7 @@ int APP_MainLoop()
             os::OS_Sleep(1);
             continue;
         }
+        SOUND_Update();   // the focus gate, fades, stream refills and music, also while minimised
         if (!APP_Active || !APP_DeviceReady) continue;
         if (TestRestore()) APP_Frame();
     }
@@ -227,6 +229,7 @@ void APP_Shutdown()
 {
     APP_Active = 0;
     APP_DeviceReady = 0;
+    SOUND_Shutdown();
     LOG_Close(true);
 }
 

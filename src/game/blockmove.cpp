@@ -170,7 +170,7 @@ bool BLK_TryMove(Block* b, int a, int dir, bool commit, bool testOnly)
     if (climb) SFX_Play("SND_B_HOPUP");
     if (b == BLK_Dragged) {
         BLK_Dragged = nullptr;
-        if (!climb && !slides) SFX_Play("SND_B_SLIDE", MTH_RandInt(30000, 1001));
+        if (!climb && !slides) SFX_PlayAt("SND_B_SLIDE", o->position, MTH_RandInt(30000, 1001));
         BLK_Moves++;
         if (b->type >= BLK_BOMB3 && b->type <= BLK_BOMB1) {
             SFX_Play("SND_BOMBTICK", (b->type * 20000 - 420000) / 2);
@@ -245,7 +245,7 @@ void BLK_Gravity()
                     if (b->falling) {
                         b->falling = 0;
                         if (BLK_LandCooldown <= 0.0f) {
-                            SFX_Play("SND_B_LAND");
+                            SFX_PlayAt("SND_B_LAND", b->object->position);
                             BLK_LandCooldown = 0.1f;
                         }
                         // The stack that came down with it lands with this one sound. A block

@@ -22,6 +22,8 @@
 #include "game/match.h"
 #include "game/play.h"
 #include "game/sfx.h"
+#include "audio/music.h"
+#include "audio/sound.h"
 #include "render/draw.h"
 #include "render/fx.h"
 #include "render/material.h"
@@ -73,13 +75,12 @@ void EnterMode(int mode, int previous)
         ARC_GameOver = 0;
         ARC_PanicMeter = 0.0f;
         ARC_Countdown = 0.0f;
-        // The title music ("MUS_TITLE", looping) starts here when previous != 2, with the music module.
-        (void)previous;
+        if (previous != GAM_MODE_TITLE) MUSIC_Select("MUS_TITLE", true);
         SCORE_Score = 0;
         if (previous != GAM_MODE_TITLEBACK) FadeIn();
         break;
     case GAM_MODE_PLAY:
-        // The arcade music ("MUS_ARCADE", looping) starts here, with the music module.
+        MUSIC_Select("MUS_ARCADE", true);
         if (!LVL_Start(GAM_ArcadeIndex, false)) {
             // A level that cannot be built leaves nothing to play: back to the title.
             LOG_Write("Arcade level %d could not be started", GAM_ArcadeIndex);
@@ -90,7 +91,7 @@ void EnterMode(int mode, int previous)
         break;
     case GAM_MODE_TITLEBACK:
         GAM_StopPlay();
-        // The title music ("MUS_TITLE") starts here, with the music module.
+        MUSIC_Select("MUS_TITLE", true);
         break;
     case GAM_MODE_LEVELSETS:
         SET_BuildChoiceList();
@@ -221,7 +222,7 @@ void GAM_StopPlay()
 {
     OBJ_DestroyAll();
     SFX_ClearEffects();
-    // Every voice not marked to survive stops here, with the sound bank.
+    SOUND_StopGameSounds();   // interface sounds and music go on
     MESH_FreeCopies();
     CAM_Reset();
 }

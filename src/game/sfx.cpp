@@ -1,9 +1,15 @@
 // game/sfx — sounds and effects by name, counted.
 //
-// The sound bank and the particle system are not linked in yet, so a play is only counted
-// here; effect instances get ids of their own so callers can keep and stop them.
+// A play goes to the sound bank (silent without a device) and is counted. The particle system
+// is not linked in yet, so effect instances only get ids of their own so callers can keep and
+// stop them.
 #include "game/sfx.h"
 
+#include "audio/sound.h"
+#include "game/camera.h"
+#include "render/view.h"
+
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -51,8 +57,18 @@ void Count(const char* name, int frequency)
 
 void SFX_Play(const char* name, int frequency, float volume)
 {
-    (void)volume;
     Count(name, frequency);
+    SOUND_Play(SOUND_Find(name), false, frequency, volume, 0.0f);
+}
+
+void SFX_PlayAt(const char* name, const Vec3& pos, int frequency, float volume)
+{
+    // Panned by where the sound is across the view: the camera's right vector.
+    Vec3 to = {pos.x - CAM_Eye.x, pos.y - CAM_Eye.y, pos.z - CAM_Eye.z};
+    float len = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+    float pan = len > 1e-4f ? (to.x * CAM_Right.x + to.y * CAM_Right.y + to.z * CAM_Right.z) / len : 0.0f;
+    Count(name, frequency);
+    SOUND_Play(SOUND_Find(name), false, frequency, volume, pan);
 }
 
 int SFX_Effect(const char* name, const Vec3& pos, const Vec3& dir, Object* attach)

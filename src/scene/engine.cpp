@@ -3,10 +3,14 @@
 // The order matters: the frame memory before anything allocates from it, the state cache before
 // the device exists (its creation invalidates it again), materials before meshes (mesh parts
 // name materials), and the report hooks before the device so that a failing device start can
-// leave full screen and name the card. Depends on every render module, scene/object, core/clock,
+// leave full screen and name the card. The sound device comes before the display device and
+// its update is the reports' audio hook. Depends on every render module, audio/sound and
+// audio/stream (the SND and OGG loaders), scene/object, core/clock,
 // core/mem, core/err and data/lmo (the loader registry).
 #include "scene/engine.h"
 
+#include "audio/sound.h"
+#include "audio/stream.h"
 #include "core/appflags.h"
 #include "core/clock.h"
 #include "core/err.h"
@@ -51,10 +55,12 @@ void ENG_ResetTables()
     errHooks.setToWindowed = SetToWindowed;
     errHooks.cardName = CardName;
     errHooks.resultName = ResultName;
+    errHooks.audioFocus = SOUND_Update;
     ERR_SetHooks(errHooks);
     DEV_ResetHooks resetHooks;
     resetHooks.releaseMeshBuffers = MESH_ReleaseAllBuffers;
     resetHooks.dropBatches = MTL_DropBatches;
+    resetHooks.audioUpdate = SOUND_Update;
     DEV_SetResetHooks(resetHooks);
     // A frame whose drawing was skipped leaves batches pointing into the scratch memory.
     MEM_F_SetResetHook(MTL_DropBatches);
@@ -63,6 +69,7 @@ void ENG_ResetTables()
 bool ENG_Start()
 {
     ENG_ResetTables();
+    SOUND_Init();   // no device (or #NOSOUND): logged, and the game runs silent
     DEV_Init();
     if (APP_Quit || !DEV_Device) return false;
     DEV_Begin();
@@ -74,6 +81,8 @@ void ENG_RegisterLoaders()
     TEX_RegisterLoader();
     MTL_RegisterLoaders();
     MESH_RegisterLoader();
+    LMO_SetLoader("SND", SOUND_FromLmo);
+    LMO_SetLoader("OGG", STREAM_FromLmo);
     LmoHooks hooks;
     hooks.createTexture = TEX_HookCreate;
     hooks.tempTexture = TEX_HookTemporary;

@@ -1,0 +1,40 @@
+// Fuzz target: Ogg entries through the stream reader. The input is decoded once to its end and
+// once looping (the memory source behind vorbisfile must never read or seek outside the entry),
+// then played as a looping stream on the manual sound device through two half refills.
+//
+//   cmake --build build-fuzz --target fuzz_ogg && build-fuzz/fuzz/fuzz_ogg fuzz/corpus/ogg
+#include <cstdint>
+#include <vector>
+
+#include "audio/sound.h"
+#include "audio/stream.h"
+#include "core/appflags.h"
+#include "platform/os/os.h"
+#include "platform/snd/snd.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool ready = [] {
+        os::OS_UseBackend(os::BACKEND_FAKE);
+        snd::SND_SetFactory(snd::SND_ManualFactory);
+        APP_Focused = APP_Active = APP_DeviceReady = 1;
+        return true;
+    }();
+    (void)ready;
+    std::vector<uint8_t> entry(data, data + size);
+    static std::vector<uint8_t> out(1 << 16);
+    STREAM_DecodeForTests(entry.data(), (int)entry.size(), out.data(), (int)out.size(), false, nullptr, nullptr);
+    STREAM_DecodeForTests(entry.data(), (int)entry.size(), out.data(), (int)out.size(), true, nullptr, nullptr);
+
+    SOUND_ResetForTests();
+    if (!SOUND_Init()) return 0;
+    STREAM_Register("OGG_FUZZ", entry.data(), (int)entry.size());
+    if (STREAM_Play("SND_FUZZ", true, 1.0f)) {
+        for (int i = 0; i < 4; i++) {
+            snd::SND_LastManualDevice()->Advance(44100);
+            SOUND_Update();
+        }
+    }
+    SOUND_ResetForTests();
+    return 0;
+}
