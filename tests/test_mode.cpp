@@ -49,6 +49,7 @@ protected:
         FX_Init();
         INP_Init();
         HUD_Reset();
+        APP_Focused = 1;   // a game without the focus pauses itself
         SET_ResetForTests();
         GAM_Reset();
         TIM_Scale = 1.0f;

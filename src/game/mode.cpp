@@ -36,6 +36,7 @@ int GAM_Type = GAM_TYPE_NONE;
 int GAM_FillLayers = 3;
 int GAM_ArcadeIndex = 0;
 float GAM_Scroll = 0.0f;
+uint8_t GAM_PlayAfterInstructions = 0;
 
 namespace {
 
@@ -153,6 +154,22 @@ void GAM_RequestMode(int mode)
 }
 
 bool GAM_RequestPending() { return g_pending != 0; }
+
+// The instructions are a mode of their own but not a change of game: entered and left directly,
+// without entry actions, so a board paused underneath is still there when they close.
+void GAM_ShowInstructions(bool backToPlay)
+{
+    GAM_PlayAfterInstructions = backToPlay ? 1 : 0;
+    GAM_Mode = GAM_MODE_INSTRUCTIONS;
+    GAM_ModeTime = 0.0f;
+}
+
+void GAM_InstructionsDone()
+{
+    GAM_ModeTime = 0.0f;
+    GAM_Mode = GAM_PlayAfterInstructions ? GAM_MODE_PLAY : GAM_MODE_TITLE;
+    if (GAM_Mode == GAM_MODE_PLAY) HUD_InsFromPause = 0;
+}
 
 void GAM_ChooseArcade(int difficulty)
 {
