@@ -22,6 +22,7 @@
 #include "data/config.h"
 #include "game/camera.h"
 #include "game/hud.h"
+#include "game/loading.h"
 #include "game/mode.h"
 #include "game/play.h"
 #include "game/startup.h"
@@ -83,6 +84,8 @@ void APP_InitSubsystems()
 
 void APP_FirstScreen()
 {
+    // The loading screen keeps the window answering between its steps.
+    LDG_SetPump(APP_PumpMessages);
     GAM_StartupContentLoad();
     CUR_Init(nullptr);
 }

@@ -22,6 +22,7 @@
 #include "game/match.h"
 #include "game/play.h"
 #include "game/sfx.h"
+#include "game/title.h"
 #include "render/draw.h"
 #include "render/fx.h"
 #include "render/material.h"
@@ -216,13 +217,15 @@ void GAM_Draw()
         ARC_BoardTick();
         HUD_Update();
         break;
-    case GAM_MODE_TITLE:
     case GAM_MODE_TITLEBACK:
+        DrawTitleBack();
+        break;
+    case GAM_MODE_TITLE:
     case GAM_MODE_INSTRUCTIONS:
     case GAM_MODE_LEVELSETS:
     case GAM_MODE_SCORES:
         // Their pages draw over this as they arrive.
-        DrawTitleBack();
+        TTL_DrawBackground();
         break;
     default:
         break;
