@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/input.h"
 #include "game/arcade.h"
+#include "game/block.h"
 #include "game/hud.h"
 #include "game/match.h"
 #include "game/mode.h"
@@ -19,6 +20,12 @@
 #include "ui/font.h"
 
 namespace {
+
+// A 1 × 1 24-bit BMP: enough for a texture slot to exist.
+const uint8_t kTinyBmp[] = {
+    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,
+    0, 0, 0, 0, 4, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x80, 0x80, 0x80, 0};
 
 class HudTest : public RenderTest {
 protected:
@@ -199,4 +206,39 @@ TEST_F(HudTest, ALostArcadeGameGoesBackToTheTitleAfterAboutThreeAndAHalfSeconds)
     EXPECT_EQ(GAM_Mode, GAM_MODE_TITLE);
     EXPECT_NEAR(t, 3.5f, 0.06f);
     EXPECT_EQ(ARC_BoardState, ARC_PLAYING);   // the title's entry clears the board state
+}
+
+TEST_F(HudTest, ThePointerHintShowsAfterHalfASecondOfHoldingWithArrowsOnlyWhereTheBlockCanGo)
+{
+    Object held{};
+    held.position = Vec3{2.0f, 2.0f, 1.0f};
+    BLK_HeldObject = &held;
+    BLK_MoveMask = BLK_MASK_PX | BLK_MASK_MY;
+    MOU_LeftDown = 1;
+    auto hintFrame = [&] {
+        TIM_RealDelta = 0.05f;
+        rec_->ClearLog();
+        HUD_PointerHint();
+        return rec_->Draws().size();
+    };
+    for (int i = 0; i < 9; i++) EXPECT_EQ(hintFrame(), 0u);    // most of the first half second
+    EXPECT_LT(HUD_HintAlpha(), 0.0f);
+    for (int i = 0; i < 7; i++) hintFrame();
+    EXPECT_FLOAT_EQ(HUD_HintAlpha(), 1.0f);
+    EXPECT_EQ(hintFrame(), 0u);      // no "TEX_POINTER" in the archive: nothing drawn
+    ASSERT_GT(TEX_LoadNamed("TEX_POINTER", kTinyBmp, sizeof kTinyBmp), 0);
+    EXPECT_EQ(hintFrame(), 4u + 2u); // four outlines, two arrows
+
+    // Letting go, pausing or leaving the window takes it away.
+    MOU_Outside = 1;
+    EXPECT_EQ(hintFrame(), 0u);
+    MOU_Outside = 0;
+    HUD_Paused = 1;
+    for (int i = 0; i < 5; i++) hintFrame();
+    EXPECT_LT(HUD_HintAlpha(), 0.0f);
+    HUD_Paused = 0;
+    MOU_LeftDown = 0;
+    EXPECT_EQ(hintFrame(), 0u);
+    BLK_HeldObject = nullptr;
+    BLK_MoveMask = 0;
 }

@@ -13,13 +13,17 @@
 #include "core/input.h"
 #include "core/math.h"
 #include "game/arcade.h"
+#include "game/block.h"
 #include "game/camera.h"
 #include "game/level.h"
 #include "game/match.h"
 #include "game/mode.h"
 #include "game/play.h"
 #include "game/sfx.h"
+#include "render/draw.h"
 #include "render/fx.h"
+#include "render/screen.h"
+#include "render/texture.h"
 #include "render/view.h"
 #include "ui/font.h"
 
@@ -91,6 +95,25 @@ void MenuButton()
     if (HUD_MenuShown && RunMenuButton()) HUD_MenuClicked = 1;
 }
 
+// The pointer hint: shown once a block has been held for half a second, fading in and out in
+// 0.2 s; −0.01 when hidden so that the first frame of a fade-in is still nothing.
+constexpr float kHintDelay = 0.5f;
+constexpr float kHintFade = 0.2f;
+float g_hintAlpha = -0.01f;
+float g_holdTime = 0.0f;
+
+// One strip of "TEX_POINTER" from the block's centre towards a point, the arrow pointing out.
+void HintStrip(const Vec3& from, const Vec3& to, float grey, float alpha, float scale)
+{
+    SCR_Line(from.x, from.y, to.x, to.y, 0.015f);
+    SCR_SetUVRotated(0.0f, 0.0f, 1.0f, 1.0f);
+    if (scale != 1.0f)
+        SCR_Scale(scale, from.x + 0.3f * (to.x - from.x), from.y + 0.3f * (to.y - from.y));
+    SCR_SetDepth(0.0005f);
+    SCR_SetColour(grey, grey, grey, alpha);
+    SCR_Draw();
+}
+
 } // namespace
 
 void HUD_Reset()
@@ -102,6 +125,8 @@ void HUD_Reset()
     HUD_MenuShown = 0;
     HUD_MenuClicked = 0;
     g_hadFocus = false;
+    g_hintAlpha = -0.01f;
+    g_holdTime = 0.0f;
 }
 
 void HUD_Update()
@@ -222,4 +247,36 @@ void HUD_ScorePanel()
         DrawScoreLine("Score", score, 0.806f);
         DrawScoreLine("High Score", best, 0.916f);
     }
+}
+
+float HUD_HintAlpha() { return g_hintAlpha; }
+
+void HUD_PointerHint()
+{
+    const bool holding = GAM_Mode == GAM_MODE_PLAY && !HUD_Paused && HUD_ResultFade == 0.0f &&
+                         MOU_LeftDown && BLK_HeldObject != nullptr;
+    g_holdTime = holding ? g_holdTime + TIM_RealDelta : 0.0f;
+    const float step = TIM_RealDelta / kHintFade;
+    g_hintAlpha = g_holdTime > kHintDelay ? std::min(1.0f, g_hintAlpha + step)
+                                          : std::max(-0.01f, g_hintAlpha - step);
+    if (g_hintAlpha <= 0.0f || MOU_Outside || !BLK_HeldObject) return;
+    const int slot = TEX_Find("TEX_POINTER");
+    if (slot <= 0) return;
+
+    const Vec3 p = BLK_HeldObject->position;
+    const Vec3 centre = MTH_WorldToScreenFrac(Vec3{p.x, p.y, p.z + 0.5f});
+    struct Way { float dx, dy; int bit; };
+    static constexpr Way kWays[4] = {
+        {0.6f, 0.0f, BLK_MASK_PX}, {-0.6f, 0.0f, BLK_MASK_MX},
+        {0.0f, 0.6f, BLK_MASK_PY}, {0.0f, -0.6f, BLK_MASK_MY},
+    };
+    Vec3 ends[4];
+    for (int i = 0; i < 4; i++)
+        ends[i] = MTH_WorldToScreenFrac(Vec3{p.x + kWays[i].dx, p.y + kWays[i].dy, p.z + 0.5f});
+    DRW_SetTexture(slot, 0);
+    DRW_SetBlend(-1);
+    // A dark outline in every direction, then a light arrow where the block may go.
+    for (const Vec3& end : ends) HintStrip(centre, end, 0.0f, 0.8f * g_hintAlpha, 1.4f);
+    for (int i = 0; i < 4; i++)
+        if (BLK_MoveMask & kWays[i].bit) HintStrip(centre, ends[i], 0.5f, g_hintAlpha, 1.0f);
 }

@@ -4,7 +4,8 @@
 // score panel, the count-down after a level-up that starts a burst of drops, and the pointer
 // hint over a held block.
 //
-// Depends on core/clock, core/input, core/appflags, render/fx, ui/font, game/arcade,
+// Depends on core/clock, core/input, core/appflags, core/math, render/fx, render/screen,
+// render/draw, render/texture, ui/font, game/arcade, game/block,
 // game/match, game/mode, game/play, game/level, game/camera, game/sfx.
 #pragma once
 #include <cstdint>
@@ -23,3 +24,5 @@ void HUD_Pause();                 // the pause fade, the darkening and the pause
 void HUD_Results();               // the result fade, "RESTARTING\nLEVEL", the lost game's end
 void HUD_ScorePanel();            // MENU, score and best, and the level-up count-down
 void HUD_ApplyPauseResult(int result);  // what a pause page result does
+void HUD_PointerHint();           // arrows round a held block: the ways it can go (every frame)
+float HUD_HintAlpha();            // the hint's current alpha (−0.01 when hidden)

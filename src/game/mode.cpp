@@ -233,6 +233,7 @@ void GAM_Draw()
 
     FX_DrawScreenEffects();
     LOG_CheckShortcut();
+    HUD_PointerHint();
 }
 
 void GAM_StartPlay() { CAM_Reset(); }
