@@ -33,6 +33,7 @@ protected:
         BRD_Metrics();
         GAM_Mode = GAM_MODE_PLAY;
         CAM_Reset();
+        CAM_ResetView();
         CAM_Angle = 0.0f;
         MTH_SeedRand(3);
         TIM_GameTime = 0.0f;
@@ -43,6 +44,7 @@ protected:
         INP_Init();
         GAM_Reset();
         CAM_Reset();
+        CAM_ResetView();
         ARC_BoardState = ARC_PLAYING;
         ARC_StackHeight = 10.0f;
         HUD_Paused = 0;
@@ -225,4 +227,65 @@ TEST_F(CameraTest, EyeMovementIsReportedFromTheSecondFrameAfterAReset)
     CAM_Angle = 2.0f;
     Frames(1);
     EXPECT_EQ(MTH_Length(CAM_EyeMove), 0.0f);
+}
+
+// The player's view: Up/W tilt towards a steep view from above and Down/S back, a vertical
+// right-button drag tilts too, the wheel zooms within limits; the eye keeps its distance while
+// tilting, and pause and a lost board freeze the view.
+TEST_F(CameraTest, TiltAndZoomSwingTheEyeAboutTheLookAtPointWithinLimits)
+{
+    auto pitch = [] {
+        // The eye's angle above the horizon, seen from the point it looks at.
+        return std::atan2(-CAM_Dir.z, std::sqrt(CAM_Dir.x * CAM_Dir.x + CAM_Dir.y * CAM_Dir.y));
+    };
+    Frames(1);
+    const float standard = pitch();
+    const Vec3 eye0 = CAM_Eye;
+
+    struct Case { std::initializer_list<int> keys; bool steeper; };
+    for (const Case& c : {Case{{INP_KEY_UP}, true}, Case{{'W'}, true}}) {
+        CAM_ResetView();
+        Keys(c.keys);
+        Frames(300);
+        EXPECT_NEAR(CAM_Tilt, 1.0f, 1e-3);             // clamped at the steep end
+        EXPECT_GT(pitch(), standard + 0.4f);
+        EXPECT_LT(pitch(), 1.25f);
+        EXPECT_GT(CAM_Up.z, 0.0f);
+        Keys({'S'});
+        Frames(300);
+        EXPECT_NEAR(CAM_Tilt, 0.0f, 1e-3);             // and back to the standard view
+        EXPECT_NEAR(pitch(), standard, 1e-3);
+        EXPECT_NEAR(MTH_Length(MTH_Sub(CAM_Eye, eye0)), 0.0f, 1e-3);
+    }
+    Keys({});
+
+    // A downward right-button drag tilts; a paused game ignores keys and drags.
+    MOU_RightDown = 1;
+    MOU_DY = 0.05f;
+    Frames(1);
+    MOU_DY = 0.0f;
+    Frames(100);
+    EXPECT_NEAR(CAM_Tilt, 0.15f, 1e-3);
+    MOU_RightDown = 0;
+    HUD_Paused = 1;
+    Keys({INP_KEY_UP});
+    Frames(100);
+    EXPECT_NEAR(CAM_Tilt, 0.15f, 1e-3);
+    HUD_Paused = 0;
+    Keys({});
+
+    // The wheel zooms in and out by notches, never past its limits.
+    CAM_ResetView();
+    Frames(1);
+    auto flat = [] { return std::hypot(CAM_Eye.x - BRD_Centre.x, CAM_Eye.y - BRD_Centre.y); };
+    const float flat0 = flat();
+    for (int i = 0; i < 20; i++) { MOU_Wheel = 1; Frames(1); }
+    MOU_Wheel = 0;
+    Frames(200);
+    EXPECT_NEAR(CAM_Zoom, 0.6f, 1e-3);
+    EXPECT_NEAR(flat(), 0.6f * flat0, 2e-2);
+    for (int i = 0; i < 40; i++) { MOU_Wheel = -1; Frames(1); }
+    MOU_Wheel = 0;
+    Frames(200);
+    EXPECT_NEAR(CAM_Zoom, 1.5f, 1e-3);
 }

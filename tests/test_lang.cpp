@@ -172,7 +172,9 @@ TEST_F(LangTest, BadFilesAreReportedAndStopReading)
         EXPECT_TRUE(APP_Quit) << c.report;   // the game's own files are broken: the player is told
         const std::string log = CloseAndReadLog();
         EXPECT_NE(log.find(c.report), std::string::npos) << log;
-        if (c.survivor) EXPECT_NE(LANG_Find(c.survivor), nullptr) << c.report;
+        if (c.survivor) {
+            EXPECT_NE(LANG_Find(c.survivor), nullptr) << c.report;
+        }
     }
 }
 

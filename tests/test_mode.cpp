@@ -49,6 +49,7 @@ protected:
         FX_Init();
         INP_Init();
         HUD_Reset();
+        APP_Focused = 1;   // a game without the focus pauses itself
         SET_ResetForTests();
         GAM_Reset();
         TIM_Scale = 1.0f;
@@ -256,20 +257,21 @@ TEST_F(ModeTest, ScrollIsTheFractionOfMinusHalfTheGameTime)
     }
 }
 
-TEST_F(ModeTest, TheTitleDrawsItsBackgroundOnlyWhenTheTextureExists)
+TEST_F(ModeTest, TheBackgroundsDrawOnlyWhenTheirTexturesExist)
 {
-    GAM_SetMode(GAM_MODE_TITLE);
+    GAM_SetMode(GAM_MODE_TITLEBACK);
     FX_Init();   // no fade quad in the counts
     rec_->ClearLog();
     GAM_Draw();
     EXPECT_EQ(rec_->Draws().size(), 0u);
 
+    // The title background between modes: two drifting layers of "TEX_TITLEBACK".
     const std::vector<uint8_t> image = Bmp24(4, 4);
     ASSERT_GT(TEX_LoadNamed("TEX_TITLEBACK", image.data(), image.size()), 0);
     GAM_ModeTime = 2.0f;
     rec_->ClearLog();
     GAM_Draw();
-    ASSERT_EQ(rec_->Draws().size(), 2u);   // two drifting layers
+    ASSERT_EQ(rec_->Draws().size(), 2u);
     PRCT_Vect a[4], b[4];
     std::memcpy(a, rec_->Draws()[0].vertices.data(), sizeof a);
     std::memcpy(b, rec_->Draws()[1].vertices.data(), sizeof b);
@@ -278,6 +280,32 @@ TEST_F(ModeTest, TheTitleDrawsItsBackgroundOnlyWhenTheTextureExists)
     EXPECT_NEAR(b[0].u, 0.08f, 1e-5);
     EXPECT_NEAR(b[0].v, -0.4f, 1e-5);
     EXPECT_EQ(rec_->Draws()[0].state.rs[gfx::RS_DESTBLEND], gfx::BLEND_ZERO);   // the first is opaque
+
+    // The title's own: three turning layers of "TEX_TITLE01" (opaque, darken, additive), each
+    // larger than the screen so no edge shows however it turns.
+    GAM_Mode = GAM_MODE_TITLE;
+    rec_->ClearLog();
+    GAM_Draw();
+    EXPECT_EQ(rec_->Draws().size(), 0u);
+    ASSERT_GT(TEX_LoadNamed("TEX_TITLE01", image.data(), image.size()), 0);
+    for (float t : {0.0f, 40.0f}) {
+        TIM_RealTime = t;
+        rec_->ClearLog();
+        GAM_Draw();
+        ASSERT_EQ(rec_->Draws().size(), 3u);
+        EXPECT_EQ(rec_->Draws()[0].state.rs[gfx::RS_DESTBLEND], gfx::BLEND_ZERO);
+        EXPECT_EQ(rec_->Draws()[2].state.rs[gfx::RS_DESTBLEND], gfx::BLEND_ONE);   // additive
+        for (const auto& d : rec_->Draws()) {
+            PRCT_Vect q[4];
+            std::memcpy(q, d.vertices.data(), sizeof q);
+            // Every screen corner stays inside the turned quad: its corners lie well outside.
+            for (const PRCT_Vect& v : q) {
+                const float cx = v.x / CFG_Width - 0.5f, cy = v.y / CFG_Height - 0.5f;
+                EXPECT_GT(cx * cx + cy * cy, 0.5f);
+            }
+        }
+    }
+    TIM_RealTime = 0.0f;
 
     GAM_Mode = GAM_MODE_SCORES + 1;   // a mode with no drawing of its own
     rec_->ClearLog();

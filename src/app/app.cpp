@@ -23,6 +23,7 @@
 #include "data/config.h"
 #include "game/camera.h"
 #include "game/hud.h"
+#include "game/loading.h"
 #include "game/mode.h"
 #include "game/play.h"
 #include "game/startup.h"
@@ -88,6 +89,8 @@ void APP_InitSubsystems()
 
 void APP_FirstScreen()
 {
+    // The loading screen keeps the window answering between its steps.
+    LDG_SetPump(APP_PumpMessages);
     GAM_StartupContentLoad();
     // The texts: the language table first, then the fonts that draw it.
     if (!APP_Quit && LANG_Load()) FONT_Init();

@@ -517,6 +517,12 @@ void LMO_SetHooks(const LmoHooks& hooks)
     g_hooks = hooks;
 }
 
+void LMO_SetLoadingScreen(void (*loadScreenTextures)(), void (*showProgress)(float fraction))
+{
+    g_hooks.loadScreenTextures = loadScreenTextures;
+    g_hooks.showProgress = showProgress;
+}
+
 int LMO_ArchiveCount()
 {
     return g_archiveCount;

@@ -50,6 +50,8 @@ struct LmoHooks {
     void (*showProgress)(float fraction) = nullptr;  // the loading bar
 };
 void LMO_SetHooks(const LmoHooks& hooks);
+// Only the loading screen's two hooks (the rest stay as installed).
+void LMO_SetLoadingScreen(void (*loadScreenTextures)(), void (*showProgress)(float fraction));
 
 // Inspection (logs, tools, tests).
 int LMO_ArchiveCount();

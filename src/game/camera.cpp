@@ -25,6 +25,8 @@ float CAM_Shake = 0.0f;
 Vec3 CAM_Right{1.0f, 0.0f, 0.0f};
 Vec3 CAM_EyeMove{};
 bool CAM_EmptyDrag = false;
+float CAM_Tilt = 0.0f;
+float CAM_Zoom = 1.0f;
 
 namespace {
 
@@ -36,11 +38,21 @@ constexpr float kEase = 0.15f;          // seconds the speed takes to settle
 constexpr float kTurnRate = 0.75f;      // angle per unit of speed a second
 constexpr float kLookFloor = 3.0f;      // the look-at point's height over a low stack
 constexpr float kLookRise = 0.25f;      // its rise per layer of a taller stack
+// The player may tilt the view from the standard one (tilt 0) up to a steep one from above
+// (tilt 1), and zoom within limits; both ease like the orbit and survive a level restart.
+constexpr float kSteepPitch = 1.2f;     // radians above the horizon at tilt 1
+constexpr float kTiltKeyRate = 1.2f;    // tilt a second while a key is held
+constexpr float kTiltDrag = 3.0f;       // tilt per back-buffer fraction of vertical mouse travel
+constexpr float kZoomStep = 0.9f;       // distance factor per wheel notch towards the board
+constexpr float kZoomMin = 0.6f;
+constexpr float kZoomMax = 1.5f;
 
 float g_titleAngle = 0.0f;
 float g_spin = 0.0f;                    // a lost board's spin target, growing
 float g_turnDir = 1.0f;                 // sign of the last non-zero target
 bool g_haveEye = false;                 // the eye has a place to measure movement from
+float g_tiltTarget = 0.0f;
+float g_zoomTarget = 1.0f;
 Vec3 g_lastEye{};
 
 bool HasCamera(int mode)
@@ -82,6 +94,39 @@ float OrbitTarget()
     return target;
 }
 
+// Up/W and Down/S tilt the view, a vertical drag that turns the camera tilts it too (down
+// raises the eye), and the wheel zooms; none of it while paused or after the board is lost.
+void ViewInput()
+{
+    if (HUD_Paused || ARC_BoardState == ARC_LOST) return;
+    const bool up = KEY_Down[INP_KEY_UP] || KEY_Down['W'];
+    const bool down = KEY_Down[INP_KEY_DOWN] || KEY_Down['S'];
+    float tilt = g_tiltTarget + ((up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f)) * kTiltKeyRate * TIM_RealDelta;
+    if (MOU_RightDown || (CAM_EmptyDrag && MOU_LeftDown)) tilt += kTiltDrag * MOU_DY;
+    g_tiltTarget = std::clamp(tilt, 0.0f, 1.0f);
+    if (MOU_Wheel > 0) g_zoomTarget *= kZoomStep;
+    if (MOU_Wheel < 0) g_zoomTarget /= kZoomStep;
+    g_zoomTarget = std::clamp(g_zoomTarget, kZoomMin, kZoomMax);
+    const float ease = std::min(1.0f, TIM_RealDelta / kEase);
+    CAM_Tilt += ease * (g_tiltTarget - CAM_Tilt);
+    CAM_Zoom += ease * (g_zoomTarget - CAM_Zoom);
+}
+
+// Swings the eye about the look-at point: pitch from the standard view's towards the steep one
+// by the tilt, distance scaled by the zoom. Tilt 0 and zoom 1 leave the standard placement.
+Vec3 TiltedEye(const Vec3& eye, const Vec3& at)
+{
+    if (CAM_Tilt <= 0.0f && CAM_Zoom == 1.0f) return eye;
+    const Vec3 off = MTH_Sub(eye, at);
+    const float flat = std::sqrt(off.x * off.x + off.y * off.y);
+    const float dist = MTH_Length(off) * CAM_Zoom;
+    if (flat <= 0.0f) return eye;
+    const float pitch0 = std::atan2(off.z, flat);
+    const float pitch = pitch0 + CAM_Tilt * std::max(0.0f, kSteepPitch - pitch0);
+    const float c = std::cos(pitch) * dist / flat;
+    return Vec3{at.x + off.x * c, at.y + off.y * c, at.z + std::sin(pitch) * dist};
+}
+
 void PlayCamera()
 {
     // A drag over empty space lasts while the left button is held.
@@ -109,6 +154,8 @@ void PlayCamera()
     // so a nearly empty board is still looked down on.
     const float lookZ = std::min(h + 0.5f, kLookFloor + kLookRise * std::max(0.0f, h - 4.0f));
     const Vec3 at{BRD_Centre.x, BRD_Centre.y, lookZ};
+    ViewInput();
+    CAM_Eye = TiltedEye(CAM_Eye, at);
     CAM_Dir = MTH_Sub(at, CAM_Eye);
     CAM_Up = Vec3{0.0f, 0.0f, 1.0f};
     ORTHO(CAM_Dir, CAM_Up);
@@ -139,6 +186,12 @@ void CAM_Reset()
     g_spin = 0.0f;
     g_turnDir = 1.0f;
     g_haveEye = false;
+}
+
+void CAM_ResetView()
+{
+    CAM_Tilt = g_tiltTarget = 0.0f;
+    CAM_Zoom = g_zoomTarget = 1.0f;
 }
 
 void CAM_RequestShake(float strength)

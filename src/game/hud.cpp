@@ -1,14 +1,282 @@
-// game/hud — the play overlay's shared state. The overlay's pages, score panel and results
-// arrive with the HUD; until then the game is never paused and shows no result.
+// game/hud — the play overlay.
+//
+// Pause and results never stop the frame: they slow the game through TIM_Scale, so the blocks'
+// behaviours keep their waits and the board eases to a standstill.
 #include "game/hud.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/appflags.h"
+#include "core/clock.h"
+#include "core/input.h"
+#include "core/math.h"
+#include "game/arcade.h"
+#include "game/block.h"
+#include "game/camera.h"
+#include "game/level.h"
+#include "game/match.h"
+#include "game/mode.h"
+#include "game/play.h"
+#include "game/sfx.h"
+#include "render/draw.h"
+#include "render/fx.h"
+#include "render/screen.h"
+#include "render/texture.h"
+#include "render/view.h"
+#include "ui/font.h"
+
 uint8_t HUD_Paused = 0;
+float HUD_PauseFade = 0.0f;
+uint8_t HUD_InsFromPause = 0;
 float HUD_ResultFade = 0.0f;
+uint8_t HUD_MenuShown = 0;
+uint8_t HUD_MenuClicked = 0;
+int HUD_Best[4] = {0, 0, 0, 0};
+
+namespace {
+
+constexpr float kPauseSeconds = 0.3f;    // the pause fade's length in real time
+constexpr float kResultSeconds = 3.5f;   // a result message fades in and out over this
+constexpr float kDarkening = 0.3f;       // the pause darkens the screen this much at most
+constexpr float kDarkDepth = 0.01f;      // in front of the board, behind the pause page
+
+// The pause page "PAG_APAUSE" at an alpha: its result (0 none, 1 resume, 2 video set-up,
+// 3 quit to the title, 4 restart, 5 instructions).
+int RunPausePage(float alpha)
+{
+    (void)alpha;
+    return 0;
+}
+
+// The MENU button: true when it was clicked.
+bool RunMenuButton() { return false; }
+
+// Pausing on focus loss takes the moment the focus goes: a window that never had it (a bare X
+// server, a window manager that does not give it) plays on instead of pausing for ever.
+bool g_hadFocus = false;
+
+bool FocusLost()
+{
+    const bool lost = g_hadFocus && !APP_Focused;
+    g_hadFocus = APP_Focused != 0;
+    return lost;
+}
+
+void TogglePause()
+{
+    SFX_Play("SND_UI_CLICK");
+    HUD_Paused = HUD_Paused ? 0 : 1;
+}
+
+// The level keeps the view the player had: a restarted level starts from it.
+void KeepCameraForLevel()
+{
+    LEV_Level.cameraA = CAM_Angle;
+    LEV_Level.cameraB = CAM_Eye.z;
+}
+
+void DrawScoreLine(const char* label, int value, float top)
+{
+    FONT_SetBox(0.02f, top, 1.0f, 1.0f);
+    FONT_SetColour(0.6f, 0.6f, 0.6f);
+    FONT_DrawText(label, 1.0f, 0.375f, 0.51f, 'l');
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", value);
+    FONT_SetBox(0.017f, top + 0.037f, 1.0f, 1.0f);
+    FONT_SetColour(1.0f, 1.0f, 1.0f);
+    FONT_DrawText(number, 0.84f, 0.6f, 0.928f, 'l');
+}
+
+void MenuButton()
+{
+    HUD_MenuClicked = 0;
+    if (HUD_MenuShown && RunMenuButton()) HUD_MenuClicked = 1;
+}
+
+// The pointer hint: shown once a block has been held for half a second, fading in and out in
+// 0.2 s; −0.01 when hidden so that the first frame of a fade-in is still nothing.
+constexpr float kHintDelay = 0.5f;
+constexpr float kHintFade = 0.2f;
+float g_hintAlpha = -0.01f;
+float g_holdTime = 0.0f;
+
+// One strip of "TEX_POINTER" from the block's centre towards a point, the arrow pointing out.
+void HintStrip(const Vec3& from, const Vec3& to, float grey, float alpha, float scale)
+{
+    SCR_Line(from.x, from.y, to.x, to.y, 0.015f);
+    SCR_SetUVRotated(0.0f, 0.0f, 1.0f, 1.0f);
+    if (scale != 1.0f)
+        SCR_Scale(scale, from.x + 0.3f * (to.x - from.x), from.y + 0.3f * (to.y - from.y));
+    SCR_SetDepth(0.0005f);
+    SCR_SetColour(grey, grey, grey, alpha);
+    SCR_Draw();
+}
+
+} // namespace
 
 void HUD_Reset()
 {
     HUD_Paused = 0;
+    HUD_PauseFade = 0.0f;
+    HUD_InsFromPause = 0;
     HUD_ResultFade = 0.0f;
+    HUD_MenuShown = 0;
+    HUD_MenuClicked = 0;
+    g_hadFocus = false;
+    g_hintAlpha = -0.01f;
+    g_holdTime = 0.0f;
 }
 
-void HUD_Update() {}
+void HUD_Update()
+{
+    // The toggle: Escape, last frame's MENU click, or the window losing the focus while playing.
+    // Not while a result shows, nor while the instructions opened from the pause page are up.
+    const bool menuClicked = HUD_MenuClicked != 0;
+    const bool focusLost = FocusLost();
+    HUD_MenuShown = 0;
+    if (HUD_ResultFade == 0.0f && GAM_Mode == GAM_MODE_PLAY && !HUD_InsFromPause) {
+        HUD_MenuShown = 1;
+        if (KEY_Pressed[INP_KEY_ESCAPE] || menuClicked || (focusLost && !HUD_Paused))
+            TogglePause();
+    }
+    HUD_Results();
+    HUD_ScorePanel();
+    // A level-up's overlay: two seconds of game time later the burst of drops starts.
+    if (ARC_LevelUpTimer > 0.0f) {
+        ARC_LevelUpTimer -= 0.5f * TIM_GameDelta;
+        if (ARC_LevelUpTimer <= 0.0f) {
+            ARC_LevelUpTimer = 0.0f;
+            ARC_BurstSignal = 1.0f;
+            SFX_Play("SND_PANIC");
+        }
+    }
+    HUD_Pause();
+}
+
+void HUD_Pause()
+{
+    const float step = TIM_RealDelta / kPauseSeconds;
+    HUD_PauseFade = std::clamp(HUD_PauseFade + (HUD_Paused ? step : -step), 0.0f, 1.0f);
+    TIM_Scale = 1.0f - HUD_PauseFade;
+    if (HUD_InsFromPause) {
+        TIM_Scale = 0.0f;
+        MOU_LeftDown = MOU_LeftPressed = 0;
+        MOU_RightDown = MOU_RightPressed = 0;
+    }
+    if (HUD_PauseFade == 0.0f) return;
+    FX_DrawLevel(kDarkening * HUD_PauseFade, kDarkDepth);
+    HUD_ApplyPauseResult(RunPausePage(HUD_PauseFade));
+}
+
+void HUD_ApplyPauseResult(int result)
+{
+    switch (result) {
+    case 1:   // resume
+        HUD_Paused = 0;
+        TIM_Scale = 1.0f;
+        break;
+    case 3:   // quit to the title through the fade
+        HUD_Paused = 0;
+        GAM_RequestMode(GAM_MODE_TITLE);
+        break;
+    case 4:   // restart the level, keeping the view
+        KeepCameraForLevel();
+        HUD_Paused = 0;
+        ARC_BoardState = ARC_RESTARTING;
+        break;
+    case 5:   // the instructions, returning to play
+        HUD_InsFromPause = 1;
+        GAM_ShowInstructions(true);   // the board stays as it is underneath
+        break;
+    default:  // 2, the video set-up, opens with the options page
+        break;
+    }
+}
+
+void HUD_Results()
+{
+    const int state = ARC_BoardState;
+    if (state == ARC_PLAYING || state == ARC_HANDED_BACK) {
+        // A message fading back out: the game speeds up again as it goes.
+        if (HUD_ResultFade > 0.0f) {
+            HUD_ResultFade -= 2.0f * TIM_RealDelta;
+            if (HUD_ResultFade <= 0.0f) {
+                HUD_ResultFade = 0.0f;
+                TIM_Scale = 1.0f;
+            }
+            TIM_Scale = 1.0f - HUD_ResultFade;
+        }
+        return;
+    }
+    HUD_ResultFade += TIM_RealDelta / kResultSeconds;
+    if (HUD_ResultFade >= 1.0f) {
+        HUD_ResultFade = 1.0f;
+        if (state == ARC_RESTARTING) {
+            ARC_BoardState = ARC_PLAYING;
+            LVL_Start(-1, false);
+        } else {
+            // A lost arcade game goes back to the title; nothing more is drawn this frame.
+            KeepCameraForLevel();
+            ARC_BoardState = ARC_HANDED_BACK;
+            GAM_SetMode(GAM_MODE_TITLE);
+            GAM_ModeTime = 0.0f;
+            return;
+        }
+        GAM_ModeTime = 0.0f;
+    }
+    if (state != ARC_RESTARTING) return;
+    FONT_SetBox(0.0f, 0.4f, 1.0f, 1.0f);
+    FONT_SetColour(128.0f / 255.0f, 0.0f, 0.0f);
+    FONT_DrawText("RESTARTING\nLEVEL", std::sin(MTH_PI * HUD_ResultFade), 1.0f, 1.6f, 'c');
+}
+
+void HUD_ScorePanel()
+{
+    MenuButton();
+    if (GAM_Type != GAM_TYPE_ARCADE || ARC_Difficulty < 1 || ARC_Difficulty > 3) return;
+    const int score = SCORE_Score;
+    int& best = HUD_Best[ARC_Difficulty];
+    if (score > best) best = score;
+    if (best == 0) {
+        DrawScoreLine("Score", score, 0.916f);
+    } else if (best == score) {
+        DrawScoreLine("New High Score", best, 0.916f);
+    } else {
+        DrawScoreLine("Score", score, 0.806f);
+        DrawScoreLine("High Score", best, 0.916f);
+    }
+}
+
+float HUD_HintAlpha() { return g_hintAlpha; }
+
+void HUD_PointerHint()
+{
+    const bool holding = GAM_Mode == GAM_MODE_PLAY && !HUD_Paused && HUD_ResultFade == 0.0f &&
+                         MOU_LeftDown && BLK_HeldObject != nullptr;
+    g_holdTime = holding ? g_holdTime + TIM_RealDelta : 0.0f;
+    const float step = TIM_RealDelta / kHintFade;
+    g_hintAlpha = g_holdTime > kHintDelay ? std::min(1.0f, g_hintAlpha + step)
+                                          : std::max(-0.01f, g_hintAlpha - step);
+    if (g_hintAlpha <= 0.0f || MOU_Outside || !BLK_HeldObject) return;
+    const int slot = TEX_Find("TEX_POINTER");
+    if (slot <= 0) return;
+
+    const Vec3 p = BLK_HeldObject->position;
+    const Vec3 centre = MTH_WorldToScreenFrac(Vec3{p.x, p.y, p.z + 0.5f});
+    struct Way { float dx, dy; int bit; };
+    static constexpr Way kWays[4] = {
+        {0.6f, 0.0f, BLK_MASK_PX}, {-0.6f, 0.0f, BLK_MASK_MX},
+        {0.0f, 0.6f, BLK_MASK_PY}, {0.0f, -0.6f, BLK_MASK_MY},
+    };
+    Vec3 ends[4];
+    for (int i = 0; i < 4; i++)
+        ends[i] = MTH_WorldToScreenFrac(Vec3{p.x + kWays[i].dx, p.y + kWays[i].dy, p.z + 0.5f});
+    DRW_SetTexture(slot, 0);
+    DRW_SetBlend(-1);
+    // A dark outline in every direction, then a light arrow where the block may go.
+    for (const Vec3& end : ends) HintStrip(centre, end, 0.0f, 0.8f * g_hintAlpha, 1.4f);
+    for (int i = 0; i < 4; i++)
+        if (BLK_MoveMask & kWays[i].bit) HintStrip(centre, ends[i], 0.5f, g_hintAlpha, 1.0f);
+}

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include "audio/music.h"
+#include "audio/sound.h"
 #include "core/clock.h"
 #include "core/input.h"
 #include "core/log.h"
@@ -22,8 +24,7 @@
 #include "game/match.h"
 #include "game/play.h"
 #include "game/sfx.h"
-#include "audio/music.h"
-#include "audio/sound.h"
+#include "game/title.h"
 #include "render/draw.h"
 #include "render/fx.h"
 #include "render/material.h"
@@ -38,6 +39,7 @@ int GAM_Type = GAM_TYPE_NONE;
 int GAM_FillLayers = 3;
 int GAM_ArcadeIndex = 0;
 float GAM_Scroll = 0.0f;
+uint8_t GAM_PlayAfterInstructions = 0;
 
 namespace {
 
@@ -155,6 +157,22 @@ void GAM_RequestMode(int mode)
 
 bool GAM_RequestPending() { return g_pending != 0; }
 
+// The instructions are a mode of their own but not a change of game: entered and left directly,
+// without entry actions, so a board paused underneath is still there when they close.
+void GAM_ShowInstructions(bool backToPlay)
+{
+    GAM_PlayAfterInstructions = backToPlay ? 1 : 0;
+    GAM_Mode = GAM_MODE_INSTRUCTIONS;
+    GAM_ModeTime = 0.0f;
+}
+
+void GAM_InstructionsDone()
+{
+    GAM_ModeTime = 0.0f;
+    GAM_Mode = GAM_PlayAfterInstructions ? GAM_MODE_PLAY : GAM_MODE_TITLE;
+    if (GAM_Mode == GAM_MODE_PLAY) HUD_InsFromPause = 0;
+}
+
 void GAM_ChooseArcade(int difficulty)
 {
     if (difficulty < 1 || difficulty > 3) {
@@ -200,13 +218,15 @@ void GAM_Draw()
         ARC_BoardTick();
         HUD_Update();
         break;
-    case GAM_MODE_TITLE:
     case GAM_MODE_TITLEBACK:
+        DrawTitleBack();
+        break;
+    case GAM_MODE_TITLE:
     case GAM_MODE_INSTRUCTIONS:
     case GAM_MODE_LEVELSETS:
     case GAM_MODE_SCORES:
         // Their pages draw over this as they arrive.
-        DrawTitleBack();
+        TTL_DrawBackground();
         break;
     default:
         break;
@@ -214,6 +234,7 @@ void GAM_Draw()
 
     FX_DrawScreenEffects();
     LOG_CheckShortcut();
+    HUD_PointerHint();
 }
 
 void GAM_StartPlay() { CAM_Reset(); }

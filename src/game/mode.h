@@ -24,6 +24,7 @@ extern int GAM_Type;              // GAM_TYPE_ARCADE from the first arcade choic
 extern int GAM_FillLayers;        // layers the arcade level start fills (3, 4 or 5)
 extern int GAM_ArcadeIndex;       // index into the arcade level list
 extern float GAM_Scroll;          // scroll value for background textures, [0, 1)
+extern uint8_t GAM_PlayAfterInstructions;  // the instructions return to play (1) or the title
 
 void GAM_Reset();                 // mode 0, nothing pending (start-up and tests)
 void GAM_SetMode(int mode);       // immediate change with the entry actions; ends a waiting
@@ -33,6 +34,8 @@ void GAM_SetMode(int mode);       // immediate change with the entry actions; en
 void GAM_RequestMode(int mode);   // change after a fade to black; ignored while one waits
 bool GAM_RequestPending();
 void GAM_ChooseArcade(int difficulty);  // the title's arcade choice 1..3, without the request
+void GAM_ShowInstructions(bool backToPlay);  // mode 16 directly, the board left as it is
+void GAM_InstructionsDone();      // the instructions page closed: back to play or the title
 void GAM_Update();                // per frame, before the scene update
 void GAM_Draw();                  // per frame: the mode's own drawing and logic
 void GAM_StartPlay();             // the play objects (called by the level start)

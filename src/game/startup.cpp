@@ -5,7 +5,7 @@
 // copies what it needs), particle effects ("PFX") after (kept: their module owns the bytes). A refused
 // archive has already raised its report (which sets APP_Quit), so start-up simply stops. Then
 // the bulk load walks the main archive type by type: textures first, then materials, then
-// meshes (whose parts name their materials). Last the first game mode is entered: the title,
+// meshes (whose parts name their materials), with the loading screen's bar following it. Last the first game mode is entered: the title,
 // or with the developer switch #PLAYARCADE(d) in Config.txt an arcade game at difficulty d
 // straight away. Depends on data/lmo, core/err, core/settings, game/mode and the render modules
 // that own the loaders.
@@ -16,20 +16,25 @@
 #include "core/settings.h"
 #include "data/lmo.h"
 #include "game/levellist.h"
+#include "game/loading.h"
 #include "game/mode.h"
 #include "render/material.h"
+#include "render/texture.h"
 #include "scene/engine.h"
 
 bool GAM_StartupContentLoad()
 {
     // The game's cursor rule first: the pointer shows over the splash and the loading bar.
     CUR_Init(nullptr);
+    // The loading picture is drawn pixel for pixel, never blurred by filtering.
+    TEX_AddPointFilter("TEX_LOADINGBACK");
     ERR_LogSupport();
     LMO_AddType("LED", SET_LoadListEntry, 0);
     if (!LMO_OpenAll()) return false;
     LMO_AddType("PFX", nullptr, 1);
 
     ENG_RegisterLoaders();
+    LMO_SetLoadingScreen(LDG_LoadTextures, LDG_ShowProgress);
     if (!LMO_LoadAll()) return false;
     MTL_LogAll();
 

@@ -3,7 +3,7 @@
 # A whole arcade game at difficulty 2 with nobody playing: blocks keep dropping in and the stack
 # grows, odd events turn blocks to metal, groups vanish by themselves, and once the stack stays
 # at ten layers the countdown runs out and the board is lost: every block turns to metal and
-# flies apart. Frames are 50 ms of game time each, so two minutes of play take about half a
+# flies apart, and about 3.5 s later the title comes back. Frames are 50 ms of game time each, so two minutes of play take about half a
 # minute here. Screens land in build/screens/game_*.png.
 # $1: the build folder (holding zandor and Zandor.lmo).
 set -euo pipefail
@@ -31,7 +31,7 @@ if [ "$rc" -ne 0 ]; then
 fi
 log="$run/home/.local/share/Taglum Games/Zandor/Log.txt"
 [ -f "$log" ] || { echo "no Log.txt"; cat "$run/stdout"; exit 1; }
-for want in "GameMode = 3" "Level 0 started : 7 x 7 board" "Board lost : score "; do
+for want in "GameMode = 3" "Level 0 started : 7 x 7 board" "Board lost : score " "GameMode = 2"; do
   grep -qF -- "$want" "$log" || { echo "Log.txt lacks: $want"; cat "$log"; exit 1; }
 done
 grep -F "Board lost" "$log"
@@ -57,6 +57,19 @@ def census(name):
                 grey += 1
     return coloured, grey
 
+def blocks_left(name):
+    """Block-coloured samples (red, green, yellow: little blue) over every 4th pixel; the title's
+    blue background has none."""
+    w, h, pixel = read_png(os.path.join(shots, name))
+    n = 0
+    for y in range(0, h, 4):
+        for x in range(0, w, 4):
+            r, g, b = pixel(x, y)
+            hi, lo = max(r, g, b), min(r, g, b)
+            if hi > 110 and hi - lo > 80 and b < hi * 0.6:
+                n += 1
+    return n
+
 # When the board was lost, from the log's game clock (mm:ss.hh).
 m = re.search(r'(\d+):(\d+\.\d+) : Board lost', log)
 lost = int(m.group(1)) * 60 + float(m.group(2))
@@ -73,8 +86,16 @@ print('coloured pixels: start %d, most before the loss %d, after %d; grey after 
       % (start[0], grown, ended[0], ended[1]))
 if grown <= start[0] * 1.2:
     sys.exit('the stack did not grow: no blocks dropped in')
-# A single block left in its colour shows as about a hundred coloured samples.
-if ended[0] > 60 or ended[1] < 300:
-    sys.exit('the lost board did not all turn to metal')
+# The lost game goes back to the title about 3.5 s after the loss (the log's clock runs on the
+# fixed 50 ms frames), and no block of it is left on screen.
+m = re.search(r'(\d+):(\d+\.\d+) : GameMode = 2', log[log.index('Board lost'):])
+back = int(m.group(1)) * 60 + float(m.group(2))
+print('the title came back %.2f s after the loss' % (back - lost))
+if not 3.0 <= back - lost <= 4.5:
+    sys.exit('the title came back %.2f s after the loss; expected about 3.5 s' % (back - lost))
+left = blocks_left('game_%ds.png' % after[-1])
+print('block-coloured samples on the title: %d' % left)
+if left > 60:
+    sys.exit('blocks of the lost game are still on screen')
 PY
 echo "arcade game e2e: ok"

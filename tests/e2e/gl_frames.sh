@@ -2,7 +2,8 @@
 # ctest-timeout: 120
 # The real game on the GL device with TESTFORHOLES: the cleared background flashes magenta and
 # yellow five times a second, so screenshots taken a few frames apart must show both colours,
-# at the back buffer's size. Pixels are compared with a tolerance, never whole images.
+# at the back buffer's size. Pixels are compared with a tolerance, never whole images. The title's
+# background would cover the cleared screen, so the run packs an archive without its picture.
 # $1: the build folder (holding zandor and Zandor.lmo).
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -10,7 +11,13 @@ run=$(mktemp -d /tmp/zandor-e2e-glframes.XXXX)
 trap 'rm -rf "$run"' EXIT
 mkdir -p "$run/home" "$run/inst" "$run/shots"
 ln -s "$build/zandor" "$run/inst/zandor"
-[ -f "$build/Zandor.lmo" ] && ln -s "$build/Zandor.lmo" "$run/inst/Zandor.lmo"
+src=$(cd "$(dirname "$0")/../.." && pwd)
+entries=()
+for f in "$build"/content/* "$src"/content/*; do
+  name=$(basename "$f")
+  [[ "$name" =~ ^[A-Z][A-Z0-9][A-Z0-9]_[A-Za-z0-9_]*$ ]] && [ "$name" != TEX_TITLE01 ] && entries+=("$f")
+done
+"$build/tools/lmopack" -o "$run/inst/Zandor.lmo" "${entries[@]}" > /dev/null
 printf '#WINDOWED\n#TESTFORHOLES\n' > "$run/inst/Config.txt"
 # At 10 ms a frame the colour changes every 10 frames; shots 7 frames apart see both. The title
 # fades in from black over its first half second, so the shots start after it.
