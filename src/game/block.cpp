@@ -58,8 +58,6 @@ int SizeOf(const Block* b)
     return t ? t->size : 1;
 }
 
-bool IsColour(int type) { return type >= BLK_RED && type <= BLK_YELLOW; }
-
 Block* EnsureRecord(Object* o)
 {
     if (!o->userData) {
@@ -365,7 +363,7 @@ Behaviour BLK_Behaviour()
 
     bool flown = false;   // once off a lost board, a block never returns to the grid
     for (;;) {
-        if (b->removal == BLK_ALIVE && IsColour(b->type)) ShowColourModel(b);
+        if (b->removal == BLK_ALIVE && BLK_IsColour(b->type)) ShowColourModel(b);
         if (b->type != self->userValue) {
             self->userValue = b->type;
             ShowTypeModel(b);

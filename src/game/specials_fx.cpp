@@ -57,7 +57,6 @@ float g_hoverAngle = 0.0f;
 bool IsSlider(int t) { return t >= BLK_REDSLIDER && t <= BLK_METALSLIDER; }
 bool IsBomb(int t) { return t >= BLK_BOMB3 && t <= BLK_BOMB0; }
 bool IsSpray(int t) { return t >= BLK_RESPRAYRED && t <= BLK_RESPRAYYELLOW; }
-bool IsColour(int t) { return t >= 1 && t <= kColours; }
 
 // The wobble a type starts with; the twitch (6) belongs to the mine's wait (5).
 int WobbleFor(int type)
@@ -80,7 +79,7 @@ void SetWobble(Block* b, int mode)
 // Plain or bright model of a colour: the block module's table, else the mesh of that name.
 int ColourMesh(int colour, bool bright)
 {
-    if (!IsColour(colour)) return 0;
+    if (!BLK_IsColour(colour)) return 0;
     int m = BLK_ColourModel(colour, bright);
     if (m) return m;
     char name[16];
