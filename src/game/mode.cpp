@@ -49,9 +49,11 @@ void FadeIn() { FX_SetFade(0.0f, 1.0f, GAM_FadeSeconds); }
 
 // The title background: two drifting layers of "TEX_TITLEBACK", the second multiplied into the
 // first (twice, so grey stays grey). Nothing when the texture is not in the archives.
+int g_titleBack = 0;   // "TEX_TITLEBACK", looked up once per content load
+
 void DrawTitleBack()
 {
-    const int slot = TEX_Find("TEX_TITLEBACK");
+    const int slot = g_titleBack;
     if (slot <= 0) return;
     const float t = GAM_ModeTime;
     const uint32_t wasAddress = DRW_GetAddress();
@@ -235,6 +237,13 @@ void GAM_Draw()
     FX_DrawScreenEffects();
     LOG_CheckShortcut();
     HUD_PointerHint();
+}
+
+void GAM_FindContent()
+{
+    g_titleBack = TEX_Find("TEX_TITLEBACK");
+    ARENA_FindContent();
+    BLK_SetColourModels();
 }
 
 void GAM_StartPlay() { CAM_Reset(); }

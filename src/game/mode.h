@@ -36,6 +36,7 @@ bool GAM_RequestPending();
 void GAM_ChooseArcade(int difficulty);  // the title's arcade choice 1..3, without the request
 void GAM_ShowInstructions(bool backToPlay);  // mode 16 directly, the board left as it is
 void GAM_InstructionsDone();      // the instructions page closed: back to play or the title
+void GAM_FindContent();           // content ids (textures, materials, models) looked up once after a load
 void GAM_Update();                // per frame, before the scene update
 void GAM_Draw();                  // per frame: the mode's own drawing and logic
 void GAM_StartPlay();             // the play objects (called by the level start)

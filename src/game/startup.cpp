@@ -37,6 +37,7 @@ bool GAM_StartupContentLoad()
     LMO_SetLoadingScreen(LDG_LoadTextures, LDG_ShowProgress);
     if (!LMO_LoadAll()) return false;
     MTL_LogAll();
+    GAM_FindContent();   // by name once here, never while drawing
 
     GAM_Type = GAM_TYPE_NONE;
     if (CFG_PlayArcade >= 1 && CFG_PlayArcade <= 3) {
