@@ -289,6 +289,7 @@ TEST_F(ModeTest, TheBackgroundsDrawOnlyWhenTheirTexturesExist)
     GAM_Draw();
     EXPECT_EQ(rec_->Draws().size(), 0u);
     ASSERT_GT(TEX_LoadNamed("TEX_TITLE01", image.data(), image.size()), 0);
+    GAM_FindContent();   // content ids are looked up once after a load
     for (float t : {0.0f, 40.0f}) {
         TIM_RealTime = t;
         rec_->ClearLog();

@@ -37,6 +37,8 @@ int HUD_Best[4] = {0, 0, 0, 0};
 
 namespace {
 
+int g_pointerTexture = 0;   // "TEX_POINTER", looked up once per content load
+
 constexpr float kPauseSeconds = 0.3f;    // the pause fade's length in real time
 constexpr float kResultSeconds = 3.5f;   // a result message fades in and out over this
 constexpr float kDarkening = 0.3f;       // the pause darkens the screen this much at most
@@ -251,6 +253,8 @@ void HUD_ScorePanel()
 
 float HUD_HintAlpha() { return g_hintAlpha; }
 
+void HUD_FindContent() { g_pointerTexture = TEX_Find("TEX_POINTER"); }
+
 void HUD_PointerHint()
 {
     const bool holding = GAM_Mode == GAM_MODE_PLAY && !HUD_Paused && HUD_ResultFade == 0.0f &&
@@ -260,7 +264,7 @@ void HUD_PointerHint()
     g_hintAlpha = g_holdTime > kHintDelay ? std::min(1.0f, g_hintAlpha + step)
                                           : std::max(-0.01f, g_hintAlpha - step);
     if (g_hintAlpha <= 0.0f || MOU_Outside || !BLK_HeldObject) return;
-    const int slot = TEX_Find("TEX_POINTER");
+    const int slot = g_pointerTexture;
     if (slot <= 0) return;
 
     const Vec3 p = BLK_HeldObject->position;

@@ -243,6 +243,8 @@ void GAM_FindContent()
 {
     g_titleBack = TEX_Find("TEX_TITLEBACK");
     ARENA_FindContent();
+    HUD_FindContent();
+    TTL_FindContent();
     BLK_SetColourModels();
 }
 

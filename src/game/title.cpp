@@ -12,6 +12,8 @@
 
 namespace {
 
+int g_titleTexture = 0;   // "TEX_TITLE01", looked up once per content load
+
 struct Layer {
     int blend;                    // 0 opaque, 3 darken, 2 additive
     float u0, v0, u1, v1;         // texture coordinates
@@ -28,9 +30,11 @@ constexpr Layer kLayers[3] = {
 
 } // namespace
 
+void TTL_FindContent() { g_titleTexture = TEX_Find("TEX_TITLE01"); }
+
 void TTL_DrawBackground()
 {
-    const int slot = TEX_Find("TEX_TITLE01");
+    const int slot = g_titleTexture;
     if (slot <= 0) return;
     const float r = TIM_RealTime;
     const uint32_t wasAddress = DRW_GetAddress();
