@@ -29,7 +29,7 @@ struct Options {
     std::string db = "zandor-scores.db";
     std::string bind = "127.0.0.1";
     int port = 8080;
-    int threads = 8;
+    int threads = 64;
     int rateAddress = 30;
     int rateInstallation = 10;
 };
@@ -40,7 +40,7 @@ constexpr const char* kUsage =
     "  --db FILE               SQLite file of the scores (default zandor-scores.db, created when missing)\n"
     "  --port N                TCP port (default 8080; 0 picks a free one and prints it)\n"
     "  --bind ADDRESS          address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
-    "  --threads N             worker threads (default 8)\n"
+    "  --threads N             worker threads, one per open connection (default 64)\n"
     "  --rate-address N        submissions per minute from one address (default 30; 0: no limit)\n"
     "  --rate-installation N   submissions per minute from one installation (default 10; 0: no limit)\n";
 
@@ -161,7 +161,8 @@ int main(int argc, char** argv)
     http.new_task_queue = [threads] { return new httplib::ThreadPool((size_t)threads); };
     http.set_payload_max_length(64 * 1024);
     http.set_read_timeout(10, 0);
-    http.set_keep_alive_max_count(1000);
+    http.set_keep_alive_max_count(100);
+    http.set_tcp_nodelay(true);   // headers and body go out in two writes; no 40 ms wait for an ACK
     http.Get("/HighScores/Zandor.htm", [&](const httplib::Request& req, httplib::Response& res) { Serve(scores, req, res); });
     http.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/HighScores/Zandor.htm"); });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {

@@ -69,6 +69,14 @@ public:
                             "ORDER BY score DESC, time, id LIMIT ?2") ||
             !Prepare(&count_, "SELECT COUNT(*) FROM scores WHERE tbl = ?1"))
             return Fail(error, "cannot prepare the statements");
+        // The totals are counted once and then kept up to date, not counted on every page.
+        for (int t = 0; t < SCORE_TableCount; ++t) {
+            Bound b(count_);
+            sqlite3_bind_int(count_, 1, t);
+            if (sqlite3_step(count_) != SQLITE_ROW)
+                return Fail(error, "cannot count the scores");
+            counts_[t] = sqlite3_column_int64(count_, 0);
+        }
         return true;
     }
 
@@ -99,6 +107,8 @@ public:
             Exec("ROLLBACK");
             return false;
         }
+        for (size_t i = 0; i < sub.entries.size(); ++i)
+            counts_[sub.entries[i].table] += (*places)[i].stored;
         if (added)
             generation_.fetch_add(1);
         return true;
@@ -127,9 +137,7 @@ public:
     int64_t Count(int table) override
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        Bound b(count_);
-        sqlite3_bind_int(count_, 1, table);
-        return sqlite3_step(count_) == SQLITE_ROW ? sqlite3_column_int64(count_, 0) : 0;
+        return table >= 0 && table < SCORE_TableCount ? counts_[table] : 0;
     }
 
     uint64_t Generation() override { return generation_.load(); }
@@ -204,6 +212,7 @@ private:
     sqlite3_stmt* rank_ = nullptr;
     sqlite3_stmt* top_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
+    int64_t counts_[SCORE_TableCount] = {};
     std::mutex mutex_;
     std::atomic<uint64_t> generation_{1};
 };
