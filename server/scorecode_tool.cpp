@@ -1,7 +1,8 @@
 // zandor-scorecode — the submission code from the command line, for tests, load measurements and
 // looking into a submission the server refused.
 //
-//   zandor-scorecode encode < plain.txt    prints the "submit" value for the plain text
+//   zandor-scorecode encode < plain.txt    prints the "submit" value for the plain text (several
+//                                          plain texts separated by zero bytes: one value a line)
 //   zandor-scorecode decode VALUE          prints the plain text, or why the server refuses it
 #include <cstdio>
 #include <iostream>
@@ -14,8 +15,14 @@ int main(int argc, char** argv)
 {
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "encode" && argc == 2) {
-        std::string plain((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-        printf("%s\n", SCORE_EncodeQuery(plain).c_str());
+        std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+        for (size_t start = 0; start < input.size() || start == 0;) {
+            size_t end = input.find('\0', start);
+            if (end == std::string::npos)
+                end = input.size();
+            printf("%s\n", SCORE_EncodeQuery(std::string_view(input).substr(start, end - start)).c_str());
+            start = end + 1;
+        }
         return 0;
     }
     if (mode == "decode" && argc == 3) {
