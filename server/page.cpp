@@ -52,9 +52,11 @@ th{font-size:11px;text-transform:uppercase;letter-spacing:.12em;color:#8fa0b8;te
  border-bottom:1px solid rgba(200,214,236,.25);padding:4px 6px}
 td{padding:4px 6px;border-bottom:1px solid rgba(200,214,236,.07)}
 td.r,th.r{text-align:right;white-space:nowrap}
-td.n{word-break:break-all}
-tbody tr:nth-child(-n+3) td{font-weight:bold;color:#f4e6b0}
-tr.mine td{background:rgba(232,184,32,.22);color:#fff3c4;font-weight:bold}
+td.n{overflow-wrap:anywhere}
+td.d{font-size:12px;color:#9fb0c6}
+tbody tr:nth-child(-n+3) td:not(.d){font-weight:bold;color:#f4e6b0}
+tr.mine td{background:rgba(232,184,32,.22);color:#fff3c4}
+tr.mine td:not(.d){font-weight:bold}
 .new{display:inline-block;margin-left:6px;padding:0 5px;border-radius:3px;font-size:10px;
  background:#e8b820;color:#1a1406;vertical-align:middle}
 .empty,.total{color:#8fa0b8;font-size:13px;margin:10px 2px 4px}
@@ -65,10 +67,16 @@ footer{text-align:center;color:#6f7d92;font-size:12px;padding:0 12px 24px}
 @media (max-width:420px){body{font-size:14px}.panel{padding:10px 8px 6px}td,th{padding:4px 3px}}
 )css";
 
+// A green block with its triangle, drawn inline so that no icon file is needed.
+constexpr const char* kIcon =
+    "<link rel=\"icon\" href=\"data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'%3E"
+    "%3Crect x='1' y='1' width='14' height='14' rx='3' fill='%233aa83a'/%3E"
+    "%3Cpath d='M8 4 12 11H4z' fill='%23000' fill-opacity='.4'/%3E%3C/svg%3E\">\n";
+
 std::string Head(const char* title)
 {
     return std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>") +
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n") + kIcon + "<title>" +
            title + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n"
            "<header>\n<h1>Zan Dor</h1>\n<p class=\"sub\">Arcade high scores</p>\n"
            "<div class=\"blocks\" aria-hidden=\"true\"><span class=\"blk red\">&#9679;</span>"
@@ -107,7 +115,7 @@ void AppendTable(std::string& html, int index, const PageTable& table, const std
         html += mine ? "<tr class=\"mine\">" : "<tr>";
         html += "<td class=\"r\">" + std::to_string(++rank) + "</td><td class=\"n\">" + PAGE_Escape(row.name) +
                 (mine ? "<span class=\"new\">yours</span>" : "") + "</td><td class=\"r\">" +
-                PAGE_Number(row.score) + "</td><td class=\"r\">" + PAGE_Date(row.time) + "</td></tr>\n";
+                PAGE_Number(row.score) + "</td><td class=\"r d\">" + PAGE_Date(row.time) + "</td></tr>\n";
     }
     html += "</tbody>\n</table>\n";
     if (table.total > (int64_t)table.rows.size())
