@@ -107,9 +107,9 @@ void LogRequest(const httplib::Request& req, const httplib::Response& res)
 {
     // The path, not the query: a submission is logged by its length and outcome.
     size_t q = req.target.find('?');
-    std::string what = req.method + " " + req.path +
+    std::string what = (req.method.empty() ? "-" : req.method) + " " + (req.path.empty() ? "-" : req.path) +
                        (q == std::string::npos ? "" : " (query " + std::to_string(req.target.size() - q - 1) + " bytes)");
-    Log("%s", req.remote_addr + " " + what + " " + std::to_string(res.status) + " " +
+    Log("%s", (req.remote_addr.empty() ? "-" : req.remote_addr) + " " + what + " " + std::to_string(res.status) + " " +
                   std::to_string(res.body.size()) + (t_note.empty() ? "" : " " + t_note));
     t_note.clear();
 }
@@ -160,17 +160,25 @@ int main(int argc, char** argv)
     int threads = options.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool((size_t)threads); };
     http.set_payload_max_length(64 * 1024);
-    http.set_read_timeout(10, 0);
+    http.set_read_timeout(5, 0);
     http.set_keep_alive_max_count(100);
     http.set_tcp_nodelay(true);   // headers and body go out in two writes; no 40 ms wait for an ACK
     http.Get("/HighScores/Zandor.htm", [&](const httplib::Request& req, httplib::Response& res) { Serve(scores, req, res); });
     http.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/HighScores/Zandor.htm"); });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty())
-            res.set_content(PAGE_Message(res.status == 404 ? "Page not found" : "Request refused",
-                                         res.status == 404 ? "There is no page at this address."
-                                                           : "The server could not answer this request."),
-                            "text/html; charset=utf-8");
+        // httplib refuses an address over 8 KB itself (414); to a client it is one more query
+        // over the 4 KB limit.
+        if (res.status == 414) {
+            res.status = 400;
+            res.body.clear();
+        }
+        if (!res.body.empty())
+            return;
+        const char* heading = res.status == 404 ? "Page not found" : "Request refused";
+        const char* reason = res.status == 404   ? "There is no page at this address."
+                             : res.status == 400 ? "The request is not one this server understands (a query over 4 KB, or not a GET)."
+                                                 : "The server could not answer this request.";
+        res.set_content(PAGE_Message(heading, reason), "text/html; charset=utf-8");
     });
     http.set_logger(LogRequest);
 

@@ -38,7 +38,9 @@ grep -q 'already on the table' "$run/body" || fail "the repeat was not recognise
 for bad in "${q:1}" "ZZ${q:2}" "$(encode 'Zandor\n77\nMatch9 10 a\n')" "$(encode 'Zandor\n77\nMatch4 -5 a\n')"; do
   [ "$(status "$base?submit=$bad")" = 400 ] || fail "a bad submission did not get 400: ${bad:0:40}"
 done
-[ "$(status "$base?submit=$(head -c 5000 /dev/zero | tr '\0' 'A')")" = 400 ] || fail "a 5 KB query did not get 400"
+for size in 5000 9000; do   # past 8 KB httplib refuses the address itself
+  [ "$(status "$base?submit=$(head -c $size /dev/zero | tr '\0' 'A')")" = 400 ] || fail "a $size-byte query did not get 400"
+done
 
 # 8 clients, each 50 submissions of 10 scores over one connection, all started at once.
 for c in $(seq 0 7); do
