@@ -494,6 +494,17 @@ bool OS_OpenURL(const char* url)
         OS_SetLastError("refused to open an address that is not http:, https: or mailto:");
         return false;
     }
+    // Tests (and a player without a browser) can have the address written to a file instead.
+    const char* capture = getenv("ZANDOR_URL_CAPTURE");
+    if (capture && *capture) {
+        FILE* f = fopen(capture, "a");
+        if (!f) {
+            OS_SetLastError("cannot write the address to ZANDOR_URL_CAPTURE");
+            return false;
+        }
+        bool ok = fprintf(f, "%s\n", url) > 0;
+        return fclose(f) == 0 && ok;
+    }
     return B().openURL(url);
 }
 
