@@ -11,6 +11,7 @@
 // that own the loaders.
 #include "game/startup.h"
 
+#include "core/appflags.h"
 #include "core/err.h"
 #include "core/input.h"
 #include "core/settings.h"
@@ -21,6 +22,14 @@
 #include "render/material.h"
 #include "render/texture.h"
 #include "scene/engine.h"
+#include "game/sfx.h"
+#include "ui/font.h"
+#include "ui/page.h"
+#include "ui/widget.h"
+
+namespace {
+void PlayWidgetSound(const char* name) { SFX_Play(name); }
+} // namespace
 
 bool GAM_StartupContentLoad()
 {
@@ -37,6 +46,13 @@ bool GAM_StartupContentLoad()
     LMO_SetLoadingScreen(LDG_LoadTextures, LDG_ShowProgress);
     if (!LMO_LoadAll()) return false;
     MTL_LogAll();
+
+    // Menus: the widgets' sounds by name, then the page styles before any page shows.
+    WID_SetSoundHook(PlayWidgetSound);
+    FONT_SetPanelDrawer(WID_DrawPanel);
+    WID_SetSounds("SND_UI_SELECT", "SND_UI_CLICK", "");
+    PAGE_LoadStyles();
+    if (APP_Quit) return false;
 
     GAM_Type = GAM_TYPE_NONE;
     if (CFG_PlayArcade >= 1 && CFG_PlayArcade <= 3) {
