@@ -11,7 +11,6 @@
 // that own the loaders.
 #include "game/startup.h"
 
-#include "core/appflags.h"
 #include "core/err.h"
 #include "core/input.h"
 #include "core/settings.h"
@@ -24,7 +23,6 @@
 #include "scene/engine.h"
 #include "game/sfx.h"
 #include "ui/font.h"
-#include "ui/page.h"
 #include "ui/widget.h"
 
 namespace {
@@ -47,12 +45,10 @@ bool GAM_StartupContentLoad()
     if (!LMO_LoadAll()) return false;
     MTL_LogAll();
 
-    // Menus: the widgets' sounds by name, then the page styles before any page shows.
+    // Menus: the widgets play their sounds by name and draw the font module's box panels.
     WID_SetSoundHook(PlayWidgetSound);
     FONT_SetPanelDrawer(WID_DrawPanel);
     WID_SetSounds("SND_UI_SELECT", "SND_UI_CLICK", "");
-    PAGE_LoadStyles();
-    if (APP_Quit) return false;
 
     GAM_Type = GAM_TYPE_NONE;
     if (CFG_PlayArcade >= 1 && CFG_PlayArcade <= 3) {
