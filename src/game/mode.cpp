@@ -31,6 +31,9 @@
 #include "render/mesh.h"
 #include "render/screen.h"
 #include "render/texture.h"
+#include "core/settings.h"
+#include "ui/page.h"
+#include "ui/widget.h"
 #include "scene/object.h"
 
 int GAM_Mode = GAM_MODE_NONE;
@@ -212,6 +215,8 @@ void GAM_Update()
 
 void GAM_Draw()
 {
+    WID_SetPanelScroll(GAM_Scroll);
+    WID_BeginFrame();
     ARENA_Draw();
     MTL_Flush();
 
@@ -229,6 +234,10 @@ void GAM_Draw()
     case GAM_MODE_SCORES:
         // Their pages draw over this as they arrive.
         TTL_DrawBackground();
+        if (CFG_ShowPage[0]) {   // the developer switch #SHOWPAGE: one page over the background
+            PAGE_Show(CFG_ShowPage, true);
+            PAGE_Tick();
+        }
         break;
     default:
         break;
