@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/recording_device.h"
 #include "platform/gfx/image.h"
 
 extern char** environ;

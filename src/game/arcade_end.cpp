@@ -207,7 +207,7 @@ void BindArenaTexture(const char* pattern)
     std::snprintf(name, sizeof name, pattern, 1);
     const int slot = TEX_Find(name);
     DRW_SetTexture(slot, 0);
-    DRW_SetBlend(TEX_HasAlpha(slot) ? -1 : 0);
+    DRW_SetBlend(TEX_HasAlpha(slot) ? DRW_BLEND_ALPHATEST : DRW_BLEND_OPAQUE);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 // Tests script it: lost / not-reset cooperative levels, failing calls of any kind, resets that
 // refuse while buffers live.
 // Depends on: gfx.h, the standard library. Limits: memory grows with the logs until ClearLog.
-#include "platform/gfx/gfx_local.h"
+#include "platform/gfx/recording_device.h"
 
 #include <algorithm>
 #include <cstring>
