@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gfx/gl_local.h"
+#include "platform/os/os.h"
 
 namespace gfx {
 namespace {
@@ -299,7 +300,7 @@ const GlProgram* GlDevice::ProgramFor(const uint32_t* rs, const uint32_t* t0)
     GlProgram& v = variants_[variantCount_];
     if (!GL_BuildProgram(&v, &key, &why)) {
         variantFailed_ = true;   // the general program carries on; say so once
-        fprintf(stderr, "zandor: specialised shader refused, using the general one: %s\n", why.c_str());
+        os::OS_Log("gfx: specialised shader refused, using the general one: %s", why.c_str());
         return &prog_;
     }
     glUseProgram(v.program);
