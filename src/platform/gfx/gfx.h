@@ -277,6 +277,13 @@ protected:
     virtual ~IndexBuffer() = default;
 };
 
+// Draw calls in one frame: what the engine asked for (DrawPrimitive, DrawIndexedPrimitive,
+// DrawPrimitiveUP) and what reached the GPU after merging.
+struct DrawStats {
+    uint32_t requested = 0;
+    uint32_t submitted = 0;
+};
+
 // ---- The device ----
 class Device {
 public:
@@ -333,6 +340,13 @@ public:
 
     // Read the back buffer as RGBA8 rows, top row first (for screenshots and tests).
     virtual Result ReadBackBuffer(std::vector<uint8_t>* rgba, uint32_t* w, uint32_t* h) = 0;
+
+    // ---- Draw counts ----
+    // The draws of the frame the last Present showed; zeroes on a backend that does not count.
+    virtual DrawStats LastFrameDrawStats() const { return {}; }
+    // Consecutive same-state draws from memory are merged into one GPU draw where a backend can
+    // (GL, on by default). Off sends every call on its own: for comparisons and measurements.
+    virtual void SetDrawMerging(bool on) { (void)on; }
 };
 
 // ---- Factories ----

@@ -5,16 +5,19 @@
 // Draws go into an offscreen framebuffer (colour RGBA8 + 24-bit depth) of the back-buffer size;
 // Present scales it onto the window's drawable, keeping its aspect with black bars, then swaps
 // (vsync off: the game paces itself). A lost device does not exist on GL, so
-// TestCooperativeLevel always reports GFX_OK. The other members of the class live in
+// TestCooperativeLevel always reports GFX_OK. Each Present closes the frame's draw counts
+// (LastFrameDrawStats); ZANDOR_DRAW_STATS=n logs them every n-th frame. The other members of the class live in
 // gl_state.cpp, gl_texture.cpp and gl_draw.cpp (see gl_local.h).
 // Depends on: gl_local.h, SDL2, libepoxy.
 // Limits: texture stage 0 colours pixels (other stages are stored only); directional lights only;
 // fog and specular are stored, not drawn; stream 0; 16-bit indices.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/gfx/gl_local.h"
+#include "platform/os/os.h"
 
 namespace gfx {
 
@@ -40,6 +43,12 @@ bool GlDevice::Init(SDL_Window* window, int w, int h, bool windowed)
         return false;
     }
     SDL_GL_SetSwapInterval(0);
+    // ZANDOR_GL_MERGE=0 sends every draw on its own (to compare); ZANDOR_DRAW_STATS=n logs the
+    // draw counts of every n-th frame.
+    const char* merge = getenv("ZANDOR_GL_MERGE");
+    merge_ = !(merge && strcmp(merge, "0") == 0);
+    const char* every = getenv("ZANDOR_DRAW_STATS");
+    statsEvery_ = every ? (uint32_t)strtoul(every, nullptr, 10) : 0;
     s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture_);
 
@@ -106,6 +115,7 @@ Result GlDevice::Reset(const PresentParams& pp)
 {
     uint32_t w = pp.backBufferWidth, h = pp.backBufferHeight;
     if (w == 0 || h == 0 || (int)w > maxTexture_ || (int)h > maxTexture_) return GFX_INVALIDCALL;
+    FlushDraws();
     DeleteTarget();
     glGenTextures(1, &colour_);
     glBindTexture(GL_TEXTURE_2D, colour_);
@@ -190,6 +200,11 @@ Result GlDevice::SetViewport(const Viewport& vp)
     if (right > pp_.backBufferWidth || bottom > pp_.backBufferHeight || vp.width == 0 ||
         vp.height == 0 || !(vp.minZ >= 0.0f && vp.minZ <= vp.maxZ && vp.maxZ <= 1.0f))
         return GFX_INVALIDCALL;
+    const Viewport& old = state_.viewport;
+    if (old.x == vp.x && old.y == vp.y && old.width == vp.width && old.height == vp.height &&
+        old.minZ == vp.minZ && old.maxZ == vp.maxZ)
+        return GFX_OK;
+    FlushDraws();
     state_.viewport = vp;
     ApplyViewport();
     dirty_ = true;
@@ -206,6 +221,7 @@ Result GlDevice::GetViewport(Viewport* out)
 Result GlDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
 {
     if (flags == 0 || (flags & ~(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL))) return GFX_INVALIDCALL;
+    FlushDraws();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     // A clear covers the viewport only and ignores the write masks of drawing.
     const Viewport& v = state_.viewport;
@@ -240,12 +256,15 @@ Result GlDevice::BeginScene()
 Result GlDevice::EndScene()
 {
     if (!inScene_) return GFX_INVALIDCALL;
+    FlushDraws();
     inScene_ = false;
     return GFX_OK;
 }
 
 Result GlDevice::Present()
 {
+    FlushDraws();
+    EndFrameCounts();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     if (dw > 0 && dh > 0) {
@@ -273,6 +292,7 @@ Result GlDevice::Present()
 Result GlDevice::ReadBackBuffer(std::vector<uint8_t>* rgba, uint32_t* w, uint32_t* h)
 {
     if (!rgba || !w || !h) return GFX_INVALIDCALL;
+    FlushDraws();
     *w = pp_.backBufferWidth;
     *h = pp_.backBufferHeight;
     size_t row = (size_t)*w * 4;
@@ -289,6 +309,16 @@ Result GlDevice::ReadBackBuffer(std::vector<uint8_t>* rgba, uint32_t* w, uint32_
         memcpy(b, tmp.data(), row);
     }
     return glGetError() == GL_NO_ERROR ? GFX_OK : GFX_DRIVERERROR;
+}
+
+void GlDevice::EndFrameCounts()
+{
+    lastFrame_ = frame_;
+    frame_ = DrawStats();
+    ++frames_;
+    if (statsEvery_ && frames_ % statsEvery_ == 0)
+        os::OS_Log("gfx: frame %u: %u draw calls, %u GL draws%s", frames_, lastFrame_.requested,
+                   lastFrame_.submitted, merge_ ? "" : " (merging off)");
 }
 
 void GlDevice::DeleteTarget()

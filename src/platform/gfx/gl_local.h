@@ -22,6 +22,7 @@
 namespace gfx {
 
 constexpr size_t kGlRingBytes = 4u << 20;      // user-memory draws stream through this
+constexpr size_t kGlHeldBytes = 1u << 20;      // user-memory draws held back for merging, at most
 
 class GlDevice;
 
@@ -81,6 +82,13 @@ inline void GL_Argb(uint32_t c, float* rgba)
     rgba[3] = (c >> 24) / 255.0f;
 }
 
+// Draws from memory held back to be sent as one GL draw (gl_draw.cpp).
+struct GlHeldDraws {
+    std::vector<uint8_t> bytes;                 // the first draw as it came, or all of them as one list
+    uint32_t type = 0;                          // the first draw's primitive type
+    uint32_t stride = 0, vertices = 0, calls = 0;
+};
+
 class GlDevice final : public Device {
 public:
     // ---- gl_device.cpp ----
@@ -131,6 +139,8 @@ public:
     Result DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
                                 uint32_t primCount) override;
     Result DrawPrimitiveUP(uint32_t type, uint32_t primCount, const void* data, uint32_t stride) override;
+    DrawStats LastFrameDrawStats() const override { return lastFrame_; }
+    void SetDrawMerging(bool on) override;
 
 private:
     // gl_device.cpp
@@ -141,9 +151,14 @@ private:
     // gl_state.cpp
     void Prepare();                             // stored states → GL state and uniforms
     const GlProgram* ProgramFor(const uint32_t* rs, const uint32_t* t0);
+    void EndFrameCounts();                      // after a Present: the frame's counts, logged if asked
+    // gl_state.cpp
+    void StateChanging() { FlushDraws(); dirty_ = true; }   // before any stored state changes
     // gl_draw.cpp
     bool StreamCovers(uint64_t first, uint64_t count) const;
     void BindAttributes(GLuint buffer, size_t base, uint32_t stride);
+    void FlushDraws();                          // sends the held draws from memory
+    void SubmitUserMemory(GLenum mode, const uint8_t* data, uint32_t vertices, uint32_t stride);
 
     static constexpr int kVariants = 48;
 
@@ -171,6 +186,13 @@ private:
     std::unordered_set<Texture*> textures_;   // base pointers: a stale pointer is looked up, never cast
     std::unordered_set<VertexBuffer*> vbs_;
     std::unordered_set<IndexBuffer*> ibs_;
+    // Merging and counting (gl_draw.cpp, gl_device.cpp).
+    bool merge_ = true;
+    GlHeldDraws held_;
+    std::vector<uint8_t> scratch_;
+    DrawStats frame_, lastFrame_;
+    uint32_t statsEvery_ = 0;                   // ZANDOR_DRAW_STATS: log every n-th frame's counts
+    uint32_t frames_ = 0;
 };
 
 } // namespace gfx

@@ -1,7 +1,9 @@
 // platform/gfx — GlDevice, state: render and stage states, transforms, stage textures, the
 // vertex format and lights are kept as numbers (a StateSnapshot) and turned into GL state and
 // shader uniforms just before a draw (Prepare), with a fragment program specialised per
-// stage-0 set-up where the driver builds one.
+// stage-0 set-up where the driver builds one. A setter given the value the state already has
+// does nothing; one that changes a state first sends the draws held for merging, which were
+// made with the old state.
 // Depends on: gl_local.h, gl_shader.h, libepoxy.
 #include <cmath>
 #include <cstdio>
@@ -90,8 +92,9 @@ Result GlDevice::SetTransform(uint32_t which, const float m[16])
 {
     float* dst = GFX_StateMatrix(state_, which);
     if (!dst || !m) return GFX_INVALIDCALL;
+    if (memcmp(dst, m, 16 * sizeof(float)) == 0) return GFX_OK;
+    StateChanging();
     memcpy(dst, m, 16 * sizeof(float));
-    dirty_ = true;
     return GFX_OK;
 }
 
@@ -106,8 +109,9 @@ Result GlDevice::GetTransform(uint32_t which, float out[16])
 Result GlDevice::SetRenderState(uint32_t st, uint32_t value)
 {
     if (st == 0 || st >= RS_LIMIT) return GFX_INVALIDCALL;
+    if (state_.rs[st] == value) return GFX_OK;
+    StateChanging();
     state_.rs[st] = value;
-    dirty_ = true;
     return GFX_OK;
 }
 
@@ -121,8 +125,9 @@ Result GlDevice::GetRenderState(uint32_t st, uint32_t* value)
 Result GlDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value)
 {
     if (stage >= MAX_STAGES || type == 0 || type >= TSS_LIMIT) return GFX_INVALIDCALL;
+    if (state_.tss[stage][type] == value) return GFX_OK;
+    StateChanging();
     state_.tss[stage][type] = value;
-    dirty_ = true;
     return GFX_OK;
 }
 
@@ -136,24 +141,27 @@ Result GlDevice::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* v
 Result GlDevice::SetTexture(uint32_t stage, Texture* tex)
 {
     if (stage >= MAX_STAGES || (tex && !textures_.count(tex))) return GFX_INVALIDCALL;
+    if (state_.textures[stage] == tex) return GFX_OK;
+    StateChanging();
     state_.textures[stage] = tex;
-    dirty_ = true;
     return GFX_OK;
 }
 
 Result GlDevice::SetVertexFormat(uint32_t fvf)
 {
     if (GFX_FvfStride(fvf) == 0) return GFX_INVALIDCALL;
+    if (state_.fvf == fvf) return GFX_OK;
+    StateChanging();
     state_.fvf = fvf;
-    dirty_ = true;
     return GFX_OK;
 }
 
 Result GlDevice::SetLight(uint32_t index, const Light& light)
 {
     if (index >= MAX_LIGHTS || light.type < LIGHT_POINT || light.type > LIGHT_DIRECTIONAL) return GFX_INVALIDCALL;
+    if (memcmp(&state_.lights[index], &light, sizeof light) == 0) return GFX_OK;
+    StateChanging();
     state_.lights[index] = light;
-    dirty_ = true;
     return GFX_OK;
 }
 
@@ -167,8 +175,9 @@ Result GlDevice::GetLight(uint32_t index, Light* out)
 Result GlDevice::LightEnable(uint32_t index, bool on)
 {
     if (index >= MAX_LIGHTS) return GFX_INVALIDCALL;
+    if (state_.lightEnabled[index] == on) return GFX_OK;
+    StateChanging();
     state_.lightEnabled[index] = on;
-    dirty_ = true;
     return GFX_OK;
 }
 

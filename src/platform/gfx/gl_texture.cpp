@@ -44,6 +44,8 @@ Result GlBufferCore::Unlock(bool alive)
 
 void GlDevice::Forget(GlTexture* t)
 {
+    for (Texture* s : state_.textures)
+        if (s == t) FlushDraws();               // held draws still sample it
     for (Texture*& s : state_.textures)
         if (s == t) s = nullptr;
     textures_.erase(t);
