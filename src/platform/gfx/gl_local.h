@@ -150,6 +150,11 @@ private:
     bool MakeBuffer(GlBufferCore* core, uint32_t bytes);
     // gl_state.cpp
     void Prepare();                             // stored states → GL state and uniforms
+    void ApplyRasterState();
+    void ApplyStageTexture();
+    void ApplyTransformUniforms(const GlProgram& p);
+    void ApplyLightUniforms(const GlProgram& p);
+    void ApplyStageUniforms(const GlProgram& p);
     const GlProgram* ProgramFor(const uint32_t* rs, const uint32_t* t0);
     void EndFrameCounts();                      // after a Present: the frame's counts, logged if asked
     // gl_state.cpp

@@ -198,11 +198,19 @@ void GlDevice::Prepare()
         return;
     }
     dirty_ = false;
-    const uint32_t* rs = state_.rs;
-    const uint32_t* t0 = state_.tss[0];
-    current_ = ProgramFor(rs, t0);
+    current_ = ProgramFor(state_.rs, state_.tss[0]);
     glUseProgram(current_->program);
+    ApplyRasterState();
+    ApplyStageTexture();
+    ApplyTransformUniforms(*current_);
+    ApplyLightUniforms(*current_);
+    ApplyStageUniforms(*current_);
+}
 
+// Depth, blending, culling and fill.
+void GlDevice::ApplyRasterState()
+{
+    const uint32_t* rs = state_.rs;
     if (rs[RS_ZENABLE]) glEnable(GL_DEPTH_TEST);
     else glDisable(GL_DEPTH_TEST);
     glDepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
@@ -222,8 +230,12 @@ void GlDevice::Prepare()
     glPolygonMode(GL_FRONT_AND_BACK, rs[RS_FILLMODE] == FILL_POINT ? GL_POINT
                                      : rs[RS_FILLMODE] == FILL_WIREFRAME ? GL_LINE : GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
 
-    // Stage 0 texture and sampling.
+// Stage 0 texture and sampling.
+void GlDevice::ApplyStageTexture()
+{
+    const uint32_t* t0 = state_.tss[0];
     glActiveTexture(GL_TEXTURE0);
     auto* tex = static_cast<GlTexture*>(state_.textures[0]);
     glBindTexture(GL_TEXTURE_2D, tex ? tex->name : white_);
@@ -231,8 +243,11 @@ void GlDevice::Prepare()
     glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, t0[TSS_MINFILTER] == TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GlAddress(t0[TSS_ADDRESSU]));
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GlAddress(t0[TSS_ADDRESSV]));
+}
 
-    const GlProgram& p = *current_;
+// World × view × projection, the normal matrix, and where pre-transformed pixels land.
+void GlDevice::ApplyTransformUniforms(const GlProgram& p)
+{
     float wv[16], wvp[16], nm[9];
     MatMul(state_.world, state_.view, wv);
     MatMul(wv, state_.projection, wvp);
@@ -240,13 +255,20 @@ void GlDevice::Prepare()
     NormalMatrix(state_.world, nm);
     glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, nm);
 
-    uint32_t fvf = state_.fvf;
-    bool rhw = (fvf & FVF_POSITION_MASK) == FVF_XYZRHW;
+    bool rhw = (state_.fvf & FVF_POSITION_MASK) == FVF_XYZRHW;
     const Viewport& v = state_.viewport;
     glUniform1i(p.preTransformed, rhw ? 1 : 0);
     glUniform4f(p.screen, (float)v.x, (float)v.y, 2.0f / (float)v.width, 2.0f / (float)v.height);
     float range = v.maxZ - v.minZ;
     glUniform2f(p.depthMap, v.minZ, range > 0.0f ? 1.0f / range : 0.0f);
+}
+
+// Vertex colour use, the ambient term and up to eight directional lights.
+void GlDevice::ApplyLightUniforms(const GlProgram& p)
+{
+    const uint32_t* rs = state_.rs;
+    const uint32_t fvf = state_.fvf;
+    const bool rhw = (fvf & FVF_POSITION_MASK) == FVF_XYZRHW;
     bool hasColour = (fvf & FVF_DIFFUSE) != 0;
     bool lit = rs[RS_LIGHTING] && !rhw && (fvf & FVF_NORMAL);
     glUniform1i(p.lighting, lit ? 1 : 0);
@@ -277,7 +299,13 @@ void GlDevice::Prepare()
     glUniform1i(p.lightCount, count);
     glUniform3fv(p.lightDir, MAX_LIGHTS, dirs);
     glUniform3fv(p.lightDiffuse, MAX_LIGHTS, cols);
+}
 
+// Stage 0 colour and alpha operations, the texture factor, flat shading and the alpha test.
+void GlDevice::ApplyStageUniforms(const GlProgram& p)
+{
+    const uint32_t* rs = state_.rs;
+    const uint32_t* t0 = state_.tss[0];
     glUniform1i(p.colourOp, (GLint)t0[TSS_COLOROP]);
     glUniform1i(p.colourArg1, (GLint)t0[TSS_COLORARG1]);
     glUniform1i(p.colourArg2, (GLint)t0[TSS_COLORARG2]);
