@@ -8,7 +8,8 @@
 //   GlDevice        — OpenGL 3.3 core on the SDL2 window through libepoxy; one shader program
 //                     reproduces the fixed-function behaviour the engine relies on. Renders into
 //                     an offscreen framebuffer of the back-buffer size; Present scales it to the
-//                     window with letterboxing.
+//                     window with letterboxing. Consecutive same-state draws from memory (text,
+//                     pictures) reach GL as one draw. Its own types are in gl_local.h.
 //   RecordingDevice — no GPU; keeps every state, counts and records every call with its
 //                     arguments and a state snapshot per draw, tracks resources for leak checks,
 //                     and can be scripted to report a lost device or a failing call. What tests
