@@ -207,7 +207,7 @@ int g_wallTexture = 0;
 void BindArenaTexture(int slot)
 {
     DRW_SetTexture(slot, 0);
-    DRW_SetBlend(TEX_HasAlpha(slot) ? -1 : 0);
+    DRW_SetBlend(TEX_HasAlpha(slot) ? DRW_BLEND_ALPHATEST : DRW_BLEND_OPAQUE);
 }
 
 } // namespace

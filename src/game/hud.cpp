@@ -278,7 +278,7 @@ void HUD_PointerHint()
     for (int i = 0; i < 4; i++)
         ends[i] = MTH_WorldToScreenFrac(Vec3{p.x + kWays[i].dx, p.y + kWays[i].dy, p.z + 0.5f});
     DRW_SetTexture(slot, 0);
-    DRW_SetBlend(-1);
+    DRW_SetBlend(DRW_BLEND_ALPHATEST);
     // A dark outline in every direction, then a light arrow where the block may go.
     for (const Vec3& end : ends) HintStrip(centre, end, 0.0f, 0.8f * g_hintAlpha, 1.4f);
     for (int i = 0; i < 4; i++)

@@ -65,10 +65,10 @@ void DrawTitleBack()
     SCR_SetRect(0, 0, 1, 1);
     SCR_SetDepth(0.9997f);
     SCR_SetColour(0.5f, 0.5f, 0.5f, 1.0f);
-    DRW_SetBlend(0);
+    DRW_SetBlend(DRW_BLEND_OPAQUE);
     SCR_SetUV(0.1f * t, 0.02f * t, 1.0f + 0.1f * t, 1.0f + 0.02f * t);
     SCR_Draw();
-    DRW_SetBlend(6);
+    DRW_SetBlend(DRW_BLEND_MULTIPLY2X);
     SCR_SetUV(0.04f * t, -0.2f * t, 1.0f + 0.04f * t, 1.0f - 0.2f * t);
     SCR_Draw();
     DRW_SetAddress(wasAddress);

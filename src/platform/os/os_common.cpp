@@ -53,7 +53,7 @@ unsigned FixedStepFromEnv()
     char* end = nullptr;
     long ms = strtol(v, &end, 10);
     if (*end != '\0' || ms < 1 || ms > 1000) {
-        fprintf(stderr, "ZANDOR_FIXED_STEP_MS=\"%s\" is not a step of 1 to 1000 ms; using real time\n", v);
+        OS_Log("ZANDOR_FIXED_STEP_MS=\"%s\" is not a step of 1 to 1000 ms; using real time", v);
         return 0;
     }
     return (unsigned)ms;
