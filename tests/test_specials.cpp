@@ -25,8 +25,10 @@
 #include "game/sfx.h"
 #include "game/specials.h"
 #include "mesh_fixture.h"
+#include "pfx_fixture.h"
 #include "render/material.h"
 #include "render/mesh.h"
+#include "render/pfx.h"
 #include "render_fixture.h"
 #include "scene/object.h"
 
@@ -531,12 +533,18 @@ TEST_F(SpecialsTest, InnerObjectsFollowAndEndWithTheirBlock)
 
 TEST_F(SpecialsTest, SprayAndTeleEmitters)
 {
+    PFX_Init();
+    const std::vector<uint8_t> steady = MakeSteadyEffect();
+    ASSERT_NE(PFX_Register("PFX_SPRAY_GREEN", steady.data(), steady.size()), 0);
+    ASSERT_NE(PFX_Register("PFX_TELE", steady.data(), steady.size()), 0);
     Block* spray = Make(BLK_RESPRAYRED + 1, 1, 1, 0);
     SPC_Start(spray);
     EXPECT_EQ(SFX_Count("PFX_SPRAY_GREEN"), 5);
     for (int e : spray->emitters) EXPECT_NE(e, 0);
+    EXPECT_EQ(PFX_LaunchCount(), 5);
     SPC_StopEmitters(spray);
     for (int e : spray->emitters) EXPECT_EQ(e, 0);
+    EXPECT_EQ(PFX_LaunchCount(), 0);
 
     Block* tele = Make(BLK_TELE, 2, 1, 0);
     SPC_Start(tele);
@@ -545,6 +553,8 @@ TEST_F(SpecialsTest, SprayAndTeleEmitters)
     tele->type = BLK_METAL;   // an odd event: the teleport glow goes with the type
     SPC_Tick(tele);
     EXPECT_EQ(tele->emitters[0], 0);
+    EXPECT_EQ(PFX_LaunchCount(), 0);
+    PFX_Init();
 }
 
 TEST_F(SpecialsTest, CrumbleHeadingByTheCellAbove)

@@ -33,6 +33,7 @@
 #include "render/fx.h"
 #include "render/material.h"
 #include "render/mesh.h"
+#include "render/pfx.h"
 #include "render/texture.h"
 #include "render/view.h"
 #include "scene/engine.h"
@@ -218,10 +219,12 @@ void APP_Frame()
         // their waits), so none of them loses its place when a pause lands.
         OBJ_RunAll(false);
     }
+    PFX_Update(TIM_GameDelta);
 
     if (DEV_Device->BeginScene() == gfx::GFX_OK) {
         CAM_BeginDrawing();
         if (GAM_Mode == GAM_MODE_PLAY) OBJ_DrawAll();
+        PFX_Draw();
         // The mode's own drawing: the queued 3D, pages, HUD, then the screen effects.
         GAM_Draw();
 

@@ -147,6 +147,18 @@ bool CollectRegion(int start)
     return clean;
 }
 
+// Each block of a cleared group bursts in the group's colour, from the middle of its cell.
+void GroupBurst(int cell, int colour)
+{
+    static const char* const kBursts[] = {"PFX_GONE_RED", "PFX_GONE_GREEN", "PFX_GONE_BLUE",
+                                          "PFX_GONE_PURPLE", "PFX_GONE_YELLOW"};
+    if (colour < 1 || colour > 5) return;
+    int x, y, z;
+    CellXYZ(cell, x, y, z);
+    SFX_Effect(kBursts[colour - 1], Vec3{static_cast<float>(x), static_cast<float>(y), z + 0.5f},
+               Vec3{0.0f, 0.0f, 1.0f});
+}
+
 void ClearGroup(int s)
 {
     SCORE_Begin();
@@ -158,6 +170,7 @@ void ClearGroup(int s)
             SCORE_Add(points);
             if (b->colourful > 0.0f) STORM_Start(15.0f);
             b->removal = BLK_VANISH;
+            GroupBurst(g_list[k], s);
         }
     }
     SCORE_Commit();

@@ -1,12 +1,12 @@
 // game/sfx — sounds and effects by name, counted.
 //
-// A play goes to the sound bank (silent without a device) and is counted. The particle system
-// is not linked in yet, so effect instances only get ids of their own so callers can keep and
-// stop them.
+// A play goes to the sound bank (silent without a device) and is counted. Effects are started,
+// moved and stopped through the particle module (render/pfx), and counted as well.
 #include "game/sfx.h"
 
 #include "audio/sound.h"
 #include "game/camera.h"
+#include "render/pfx.h"
 #include "render/view.h"
 
 #include <cmath>
@@ -26,7 +26,6 @@ struct Counted {
 Counted g_counted[kNames];
 int g_used = 0;
 int g_total = 0;
-int g_nextInstance = 1;
 
 Counted* Find(const char* name, bool add)
 {
@@ -73,21 +72,21 @@ void SFX_PlayAt(const char* name, const Vec3& pos, int frequency, float volume)
 
 int SFX_Effect(const char* name, const Vec3& pos, const Vec3& dir, Object* attach)
 {
-    (void)pos;
-    (void)dir;
-    (void)attach;
     if (!name || !name[0]) return 0;
     Count(name, 0);
-    int id = g_nextInstance++;
-    if (g_nextInstance <= 0) g_nextInstance = 1;
-    return id;
+    // Positions are world positions, also for an attached effect: it keeps its offset from the
+    // object and follows it from there.
+    int instance = PFX_Start(PFX_Find(name), pos, dir, Vec3{0.0f, 0.0f, 1.0f});
+    if (instance && attach) PFX_Attach(instance, attach);
+    return instance;
 }
 
-void SFX_StopEffect(int instance) { (void)instance; }
+// A stopped spray or shimmer lets the particles already in the air finish their flight.
+void SFX_StopEffect(int instance) { PFX_Stop(instance, true); }
 
-void SFX_StopAttached(Object* obj) { (void)obj; }
+void SFX_StopAttached(Object* obj) { PFX_StopAttached(obj); }
 
-void SFX_ClearEffects() {}
+void SFX_ClearEffects() { PFX_ClearAll(); }
 
 int SFX_Count(const char* name)
 {

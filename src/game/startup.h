@@ -4,3 +4,4 @@
 #pragma once
 
 bool GAM_StartupContentLoad();   // false when start-up must stop (a report has been raised)
+void GAM_MakeColouredEffects();  // PFX_GONE_GREEN and the other recoloured copies of loaded effects

@@ -20,6 +20,7 @@
 #include "render/device.h"
 #include "render/draw.h"
 #include "render/fx.h"
+#include "render/pfx.h"
 #include "render/material.h"
 #include "render/mesh.h"
 #include "render/texture.h"
@@ -48,6 +49,7 @@ void ENG_ResetTables()
     MESH_Reset();
     OBJ_InitLists();
     FX_Init();
+    PFX_Init();
     MTH_InitIdentity();
     TEX_Init();
 

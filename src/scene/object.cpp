@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "render/material.h"
 #include "render/mesh.h"
+#include "render/pfx.h"
 #include "scene/puppet.h"
 
 Object* OBJ_Current = nullptr;
@@ -50,6 +51,7 @@ void Unlink(Object* o)
 void DestroyObject(Object* o)
 {
     if (o->puppet) PUP_Release(o);
+    PFX_StopAttached(o);   // nothing may follow an object that is gone
     if (o->coroutine) {
         o->coroutine.destroy();
         o->coroutine = {};

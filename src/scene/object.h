@@ -8,7 +8,7 @@
 // the tag "Behaviour Frame"; the largest frame seen is logged as "Maximum Stack Used : %d". A
 // behaviour that returns instead of waiting is logged and its object killed.
 // Depends on: core/math, core/mem, core/log, render/mesh (models, pick meshes), render/material
-// (owner matrix of quad blocks), scene/puppet. Limits: single-threaded; a behaviour may only
+// (owner matrix of quad blocks), render/pfx (effects on a destroyed object stop), scene/puppet. Limits: single-threaded; a behaviour may only
 // co_await OBJ_Wait / OBJ_Kill in its own body (not in a nested coroutine); killed objects stay
 // readable for 4 ticks.
 #pragma once
