@@ -116,9 +116,36 @@ float Env(const uint8_t* image, const PfxEnvGroup<A>& g, int value, float x, boo
     return PFX_Envelope(image, g.count, g.ofs, A, value, x, withMax);
 }
 
+// The segment of an envelope holding x, found once and read for every value array of the group.
+struct Segment {
+    uint32_t at;     // byte offset of the segment's first key within each array
+    float f;         // fraction along the segment
+};
+
+template <int A>
+Segment FindSegment(const uint8_t* image, const PfxEnvGroup<A>& g, float x)
+{
+    const uint32_t keys = g.ofs[0];
+    const int n = g.count;
+    float first = PFXF_Float(image, keys), last = PFXF_Float(image, keys + 4u * (n - 1));
+    x = x < first ? first : (x > last ? last : x);
+    int i = 0;
+    while (i < n - 2 && x > PFXF_Float(image, keys + 4u * (i + 1))) i++;
+    float k0 = PFXF_Float(image, keys + 4u * i), k1 = PFXF_Float(image, keys + 4u * (i + 1));
+    return Segment{4u * static_cast<uint32_t>(i), k1 > k0 ? (x - k0) / (k1 - k0) : 0.0f};
+}
+
+template <int A>
+float SegmentValue(const uint8_t* image, const PfxEnvGroup<A>& g, const Segment& s, int value)
+{
+    float v0 = PFXF_Float(image, g.ofs[value] + s.at), v1 = PFXF_Float(image, g.ofs[value] + s.at + 4u);
+    return v0 + s.f * (v1 - v0);
+}
+
 Vec3 Env3v(const uint8_t* image, const PfxEnv4& g, float x)
 {
-    return Vec3{Env(image, g, 1, x), Env(image, g, 2, x), Env(image, g, 3, x)};
+    const Segment s = FindSegment(image, g, x);
+    return Vec3{SegmentValue(image, g, s, 1), SegmentValue(image, g, s, 2), SegmentValue(image, g, s, 3)};
 }
 
 Vec3 V(const float* f) { return Vec3{f[0], f[1], f[2]}; }
@@ -407,8 +434,9 @@ void UpdateParticles(float dt)
         p->vel.z -= dt * pt->gravity;
         p->pos = MTH_Add(p->pos, MTH_Scale(p->vel, dt));
         float m = p->mix, c[4];
+        const Segment sa = FindSegment(image, pt->colourA, p->t), sb = FindSegment(image, pt->colourB, p->t);
         for (int a = 0; a < 4; a++) {
-            float ca = Env(image, pt->colourA, a + 1, p->t), cb = Env(image, pt->colourB, a + 1, p->t);
+            float ca = SegmentValue(image, pt->colourA, sa, a + 1), cb = SegmentValue(image, pt->colourB, sb, a + 1);
             c[a] = (ca + m * (cb - ca)) * 255.0f;
         }
         if (pt->alphaOnly)
