@@ -147,12 +147,13 @@ bool CollectRegion(int start)
     return clean;
 }
 
-// Each block of a cleared group bursts in the group's colour, from the middle of its cell.
+// Each block of a cleared group bursts in the group's colour, from the middle of its cell; only
+// the lowest detail level leaves it out.
 void GroupBurst(int cell, int colour)
 {
     static const char* const kBursts[] = {"PFX_GONE_RED", "PFX_GONE_GREEN", "PFX_GONE_BLUE",
                                           "PFX_GONE_PURPLE", "PFX_GONE_YELLOW"};
-    if (colour < 1 || colour > 5) return;
+    if (colour < 1 || colour > 5 || !(CFG_Detail > 0.3f)) return;
     int x, y, z;
     CellXYZ(cell, x, y, z);
     SFX_Effect(kBursts[colour - 1], Vec3{static_cast<float>(x), static_cast<float>(y), z + 0.5f},

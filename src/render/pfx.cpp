@@ -179,6 +179,9 @@ uint32_t Pack(int r, int g, int b, int a)
     return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
 }
 
+// A colour channel of 0–255 from a float that a wild envelope may have sent anywhere.
+int Channel(float v) { return v > 0.0f ? (v < 255.0f ? static_cast<int>(v) : 255) : 0; }
+
 constexpr int kBlendAdd = 2;   // the drawing state's one-plus-one blend
 
 uint32_t Premultiplied(uint32_t c)
@@ -359,11 +362,15 @@ void UpdateEmitters(float dt)
             e->clock = 0.0f;
         } else if (rate > 0.0f) {
             float d = 1.0f / rate;
-            while (e->age >= e->clock + d) {
+            // At most a full list per step: a rate so high that the clock cannot move on in
+            // floats would otherwise never leave the loop.
+            int budget = PFX_MaxParticles;
+            while (e->age >= e->clock + d && budget-- > 0) {
                 float t = e->life > 0.0f ? e->clock / e->life : -e->clock;
                 EmitParticle(e, t);
                 e->clock += d;
             }
+            if (budget < 0) e->clock = e->age;
         }
         e->age += dt;
         if (e->age > e->life || Dying(e->attached)) {
@@ -398,8 +405,17 @@ void StepFrame(Particle* p, float dt)
     if (pt->frameMode != PFXF_FRAMES_CYCLE && pt->frameMode != PFXF_FRAMES_RANDOM) return;
     if (pt->framePeriod <= 0.0f) return;   // a zero period would step forever
     p->frameClock += dt;
-    while (p->frameClock > pt->framePeriod) {
+    // Steps of this update; a period far below the step would otherwise loop without end.
+    int steps = 0;
+    if (p->frameClock > pt->framePeriod * 256.0f) {
+        steps = 256;
+        p->frameClock = std::fmod(p->frameClock, pt->framePeriod);
+    }
+    while (p->frameClock > pt->framePeriod && steps < 256) {
         p->frameClock -= pt->framePeriod;
+        steps++;
+    }
+    for (int k = 0; k < steps; k++) {
         int next = pt->frameMode == PFXF_FRAMES_CYCLE ? p->frame + 1
                                                       : MTH_RandInt(pt->firstFrame, pt->lastFrame - pt->firstFrame);
         if (pt->frameMode == PFXF_FRAMES_RANDOM && next == p->frame) next = p->frame + 1;
@@ -440,9 +456,9 @@ void UpdateParticles(float dt)
             c[a] = (ca + m * (cb - ca)) * 255.0f;
         }
         if (pt->alphaOnly)
-            p->colour = (p->colour & 0x00FFFFFFu) | Pack(0, 0, 0, static_cast<int>(c[3]));
+            p->colour = (p->colour & 0x00FFFFFFu) | Pack(0, 0, 0, Channel(c[3]));
         else
-            p->colour = Pack(static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2]), static_cast<int>(c[3]));
+            p->colour = Pack(Channel(c[0]), Channel(c[1]), Channel(c[2]), Channel(c[3]));
         StepFrame(p, dt);
         i++;
     }
