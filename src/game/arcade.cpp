@@ -358,15 +358,20 @@ void ARC_FireworksSound()
         SFX_Play("SND_FIREWORKS", MTH_RandInt(15000, 10001));   // 15000 to 25000, both included
 }
 
+constexpr float kFireworkRadius = 12.0f;
+
 void ARC_Fireworks(int count)
 {
     static const char* const kNames[] = {"PFX_FIREWORK02", "PFX_FIREWORK02A", "PFX_FIREWORK02B",
                                          "PFX_FIREWORK02C", "PFX_FIREWORK02D"};
     // Low detail leaves the fireworks out, and their sound with them.
     if (!(CFG_Detail > 0.8f)) return;
+    // The rockets rise inside the arena, round the board: the arena's wall (radius 15 about the
+    // board's centre) would hide anything fired further out.
     for (int i = 0; i < count; i++) {
         const float a = MTH_TWO_PI * (float)i / (float)count;
-        const Vec3 pos{30.0f * std::sin(a), 30.0f * std::cos(a), -MTH_RandFloat(70.0f, 10.0f)};
+        const Vec3 pos{BRD_Centre.x + kFireworkRadius * std::sin(a), BRD_Centre.y + kFireworkRadius * std::cos(a),
+                       -MTH_RandFloat(70.0f, 10.0f)};
         SFX_Effect(kNames[i % 5], pos, Vec3{0.0f, 0.0f, 1.0f});
     }
     ARC_FireworksTime = 1.4f;

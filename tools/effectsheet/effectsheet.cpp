@@ -103,12 +103,13 @@ const Shot kShots[] = {
     {"PFX_FIREWORK01B", {2, 2, 0.5f}, {2, 2, 3.5f}, 14.0f, {0.4f, 0.9f, 1.4f, 2.0f}, nullptr, false},
     {"PFX_FIREWORK01C", {2, 2, 0.5f}, {2, 2, 3.5f}, 14.0f, {0.4f, 0.9f, 1.4f, 2.0f}, nullptr, false},
     {"PFX_FIREWORK01D", {2, 2, 0.5f}, {2, 2, 3.5f}, 14.0f, {0.4f, 0.9f, 1.4f, 2.0f}, nullptr, false},
-    // The game fires these 30 units out and 70 to 80 below the board; they burst near its level.
-    {"PFX_FIREWORK02", {2, 32, -75}, {2, 26, 2}, 45.0f, {0.8f, 1.45f, 1.9f, 2.6f}, nullptr, false},
-    {"PFX_FIREWORK02A", {2, 32, -75}, {2, 26, 2}, 45.0f, {0.8f, 1.45f, 1.9f, 2.6f}, nullptr, false},
-    {"PFX_FIREWORK02B", {2, 32, -75}, {2, 26, 2}, 45.0f, {0.8f, 1.45f, 1.9f, 2.6f}, nullptr, false},
-    {"PFX_FIREWORK02C", {2, 32, -75}, {2, 26, 2}, 45.0f, {0.8f, 1.45f, 1.9f, 2.6f}, nullptr, false},
-    {"PFX_FIREWORK02D", {2, 32, -75}, {2, 26, 2}, 45.0f, {0.8f, 1.45f, 1.9f, 2.6f}, nullptr, false},
+    // The game fires these 12 units out from the board's centre and 70 to 80 below the floor;
+    // they burst a little above the board.
+    {"PFX_FIREWORK02", {2, 14, -75}, {2, 12, 6.5f}, 26.0f, {0.8f, 1.45f, 1.9f, 2.6f}, nullptr, false},
+    {"PFX_FIREWORK02A", {2, 14, -75}, {2, 12, 6.5f}, 26.0f, {0.8f, 1.45f, 1.9f, 2.6f}, nullptr, false},
+    {"PFX_FIREWORK02B", {2, 14, -75}, {2, 12, 6.5f}, 26.0f, {0.8f, 1.45f, 1.9f, 2.6f}, nullptr, false},
+    {"PFX_FIREWORK02C", {2, 14, -75}, {2, 12, 6.5f}, 26.0f, {0.8f, 1.45f, 1.9f, 2.6f}, nullptr, false},
+    {"PFX_FIREWORK02D", {2, 14, -75}, {2, 12, 6.5f}, 26.0f, {0.8f, 1.45f, 1.9f, 2.6f}, nullptr, false},
 };
 
 void Aim(const Vec3& look, float distance)
