@@ -10,6 +10,7 @@
 #include "bench_support.h"
 #include "core/mem.h"
 #include "data/pfx_format.h"
+#include "render/draw.h"
 #include "render/material.h"
 #include "render/pfx.h"
 #include "render/view.h"
@@ -78,7 +79,7 @@ void Start(bench::NullDevice* dev)
 {
     bench::StartRender(dev);
     MTL_Create("MTL_PFX_RED", MTL_KIND_PNCT, MTL_DefaultOrder);
-    MTL_Get(MTL_Find("MTL_PFX_RED"))->blend = 2;
+    MTL_Get(MTL_Find("MTL_PFX_RED"))->blend = DRW_BLEND_ADD;
     PFX_Init();
     std::vector<uint8_t> img = SparkBurst();
     int id = PFX_Register("PFX_BENCH", img.data(), img.size());

@@ -15,6 +15,7 @@
 #include "core/mem.h"
 #include "data/lmo.h"
 #include "data/pfx_format.h"
+#include "render/draw.h"
 #include "render/material.h"
 #include "render/view.h"
 #include "scene/object.h"
@@ -181,8 +182,6 @@ uint32_t Pack(int r, int g, int b, int a)
 
 // A colour channel of 0–255 from a float that a wild envelope may have sent anywhere.
 int Channel(float v) { return v > 0.0f ? (v < 255.0f ? static_cast<int>(v) : 255) : 0; }
-
-constexpr int kBlendAdd = 2;   // the drawing state's one-plus-one blend
 
 uint32_t Premultiplied(uint32_t c)
 {
@@ -703,7 +702,7 @@ void PFX_Draw()
             lastId = id;
             last = MTL_Get(id);
             if (last && last->kind != MTL_KIND_PNCT) last = nullptr;
-            additive = last && last->blend == kBlendAdd;
+            additive = last && last->blend == DRW_BLEND_ADD;
         }
         if (!last || (p->colour >> 24) == 0 || p->size <= 0.0f) continue;
         // Adding blends ignore alpha: fade such particles through their brightness instead.
