@@ -183,6 +183,23 @@ void GAM_ChooseArcade(int difficulty)
     ARC_StartGame(difficulty);
     GAM_FillLayers = 2 + difficulty;
     GAM_ArcadeIndex = 0;
+    SET_Playing = -1;
+}
+
+void GAM_ChooseSet(int set, int difficulty)
+{
+    if (difficulty < 1 || difficulty > 3) {
+        LOG_Write("GAM_ChooseSet : no difficulty %d", difficulty);
+        return;
+    }
+    if (set < 0 || set >= SET_SetCount || SET_Sets[set].levelCount == 0) {
+        LOG_Write("GAM_ChooseSet : no level set %d", set);
+        return;
+    }
+    GAM_ChooseArcade(difficulty);
+    SET_Playing = set;
+    SET_CurrentSet = set;
+    SET_CurrentLevel = 0;
 }
 
 void GAM_Update()
