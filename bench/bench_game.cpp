@@ -25,6 +25,7 @@
 #include "game/mode.h"
 #include "game/play.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/recording_device.h"
 #include "render/device.h"
 #include "render/draw.h"
 #include "render/material.h"

@@ -13,6 +13,7 @@
 #include "core/mem.h"
 #include "data/mesh_format.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/recording_device.h"
 #include "render/device.h"
 #include "render/draw.h"
 #include "render/material.h"
@@ -57,7 +58,7 @@ Scene* MakeScene(gfx::Device* dev)
         s->worlds.push_back(m);
     }
     s->particles = MTL_Create("MTL_PFX_SPRINKLE", MTL_KIND_PCT, 60);
-    MTL_Get(s->particles)->blend = 2;
+    MTL_Get(s->particles)->blend = DRW_BLEND_ADD;
     return s;
 }
 

@@ -12,6 +12,7 @@
 #include "game/hud.h"
 #include "game/mode.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/recording_device.h"
 #include "platform/os/os.h"
 #include "render/device.h"
 #include "render/material.h"

@@ -424,6 +424,7 @@ TEST_F(BlockTest, RemovedBlocksFreeTheirCellsAtOnceAndLeaveWhenTheirAnimationEnd
     // Killed objects stay readable for four passes, so "gone" is checked within them.
     const Case cases[] = {{BLK_VANISH, 123, 127}, {BLK_SQUASH, 28, 32}};
     ASSERT_NE(MTL_Create("MTL_SELECTION", MTL_KIND_PNCT, 60), 0);
+    BLK_SetColourModels();   // looks the material up
     for (const Case& c : cases) {
         SCOPED_TRACE(c.removal);
         NewBoard();

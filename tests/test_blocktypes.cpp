@@ -68,3 +68,11 @@ TEST(BlockTypes, LiveCountsGoToTheKind)
     BLK_ResetLiveCounts();
     for (int c : BLK_LiveCount) EXPECT_EQ(c, 0);
 }
+
+// One test for the five plain colours, shared by the block behaviour and the specials.
+TEST(BlockTypes, PlainColoursAreTheFirstFiveKinds)
+{
+    for (int t = 0; t < BLK_TypeCount; ++t) EXPECT_EQ(BLK_IsColour(t), t >= 1 && t <= 5) << t;
+    EXPECT_FALSE(BLK_IsColour(-1));
+    EXPECT_FALSE(BLK_IsColour(BLK_TypeCount));
+}

@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/recording_device.h"
 #include "platform/os/os.h"
 #include "render/device.h"
 

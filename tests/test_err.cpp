@@ -11,6 +11,7 @@
 #include "core/appflags.h"
 #include "core/clock.h"
 #include "core/err.h"
+#include "core/scorecode.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "platform/os/os.h"
@@ -194,6 +195,24 @@ TEST_F(ErrTest, OpenUrlReplacesSpacesAndHashesAndRestoresTheFlags)
     LOG_Close(false);
     EXPECT_NE(ReadLog().find(" : Opening URL = \"https://zandor.example.org/HighScores/Zandor.htm?x=a-b-c-100%\"\n"),
               std::string::npos);
+}
+
+TEST_F(ErrTest, OpenUrlKeepsALongScoreSubmissionWhole)
+{
+    // Ten entries with 31-letter Cyrillic names: a cut address would reach the server with a
+    // wrong check and be refused.
+    ScoreSubmission sub{4294967295, {}};
+    std::string name;
+    for (int i = 0; i < SCORE_MaxNameChars; ++i)
+        name += "Ж";
+    for (int i = 0; i < SCORE_MaxEntries; ++i)
+        sub.entries.push_back({i % SCORE_TableCount, SCORE_MaxScore, name});
+    std::string query = SCORE_EncodeQuery(SCORE_PlainText(sub));
+    ASSERT_GT(query.size(), 1500u);
+    InstallRecordingHooks();
+    APP_OpenURL("%s/HighScores/%s.htm?submit=%s", "https://zandor.example.org", "Zandor", query.c_str());
+    ASSERT_EQ(os::FAKE_OpenedURLs().size(), 1u);
+    EXPECT_EQ(os::FAKE_OpenedURLs()[0], "https://zandor.example.org/HighScores/Zandor.htm?submit=" + query);
 }
 
 TEST_F(ErrTest, TextHelpers)

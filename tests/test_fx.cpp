@@ -11,6 +11,7 @@
 #include "core/mem.h"
 #include "core/settings.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/recording_device.h"
 #include "render/device.h"
 #include "render/draw.h"
 #include "render/fx.h"

@@ -19,9 +19,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/recording_device.h"
 #include "platform/gfx/image.h"
 
 extern char** environ;
@@ -785,4 +787,140 @@ TEST_F(GfxGl, ResetResizesTheBackBuffer)
     EXPECT_EQ(h, 30u);
     EXPECT_EQ(px[(29 * 80 + 79) * 4 + 1], 255);
     EXPECT_EQ(dev_->Present(), GFX_OK);                     // scaled into the 64 × 48 window
+}
+
+// ---------------------------------------------------------------- GL draw merging
+
+namespace {
+
+// A text-like picture: many small quads from memory with one set-up, some overlapping and
+// half transparent, strips, fans and lists mixed, a few wound so that culling drops them, on a
+// texture sampled linearly. Leaves the frame's counts to the next Present.
+void DrawGlyphField(Device* dev, Texture* tex)
+{
+    dev->SetTexture(0, tex);
+    dev->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    dev->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    dev->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    dev->SetRenderState(RS_ZENABLE, 0);
+    dev->SetRenderState(RS_CULLMODE, CULL_CCW);
+    dev->SetRenderState(RS_SHADEMODE, SHADE_FLAT);
+    dev->SetTextureStageState(0, TSS_MAGFILTER, TEXF_LINEAR);
+    dev->SetTextureStageState(0, TSS_MINFILTER, TEXF_LINEAR);
+    for (int i = 0; i < 120; ++i) {
+        float l = (float)(i * 7 % 57) + 0.25f, t = (float)(i * 5 % 41) + 0.5f;
+        uint32_t colour = 0x80000000u | (uint32_t)(i * 2654435761u & 0xFFFFFFu);
+        ScreenVertex q[6];
+        ScreenQuad(q, l, t, l + 12.5f, t + 9.25f, 0.5f, colour);
+        q[1].colour ^= 0x00FF00u;                        // flat shading shows the provoking vertex
+        if (i % 3 == 0) {
+            ASSERT_EQ(dev->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, q, sizeof(ScreenVertex)), GFX_OK);
+        } else if (i % 3 == 1) {
+            ScreenVertex fan[4] = {q[0], q[1], q[3], q[2]};   // TL, TR, BR, BL
+            if (i % 7 == 1) std::swap(fan[1], fan[3]);       // wound the other way: culled
+            ASSERT_EQ(dev->DrawPrimitiveUP(PT_TRIANGLEFAN, 2, fan, sizeof(ScreenVertex)), GFX_OK);
+        } else {
+            ScreenVertex list[6] = {q[0], q[1], q[2], q[2], q[1], q[3]};
+            ASSERT_EQ(dev->DrawPrimitiveUP(PT_TRIANGLELIST, 2, list, sizeof(ScreenVertex)), GFX_OK);
+        }
+    }
+}
+
+} // namespace
+
+// Same-state draws from memory reach GL as one draw; a state change, a draw from a buffer or a
+// draw that cannot join splits them; setting a state to the value it has splits nothing.
+TEST_F(GfxGl, SameStateDrawsFromMemoryBecomeOneGlDraw)
+{
+    ASSERT_EQ(dev_->Present(), GFX_OK);                      // a fresh frame count
+    for (int i = 0; i < 100; ++i) Quad((float)(i % 10) * 6, (float)(i / 10) * 4, (float)(i % 10) * 6 + 5, (float)(i / 10) * 4 + 3, 0.5f, 0xFF808080u);
+    ASSERT_EQ(dev_->Present(), GFX_OK);
+    DrawStats s = dev_->LastFrameDrawStats();
+    EXPECT_EQ(s.requested, 100u);
+    EXPECT_EQ(s.submitted, 1u);
+
+    struct Case {
+        const char* what;
+        void (*between)(Device*);
+        uint32_t submitted;
+    };
+    const Case cases[] = {
+        {"a blend change", [](Device* d) { d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA); }, 2},
+        {"the same blend again", [](Device* d) { d->SetRenderState(RS_SRCBLEND, BLEND_ONE); }, 1},
+        {"a stage-state change", [](Device* d) { d->SetTextureStageState(0, TSS_ADDRESSU, TADDRESS_CLAMP); }, 2},
+        {"a transform change", [](Device* d) { float m[16] = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; d->SetTransform(TS_WORLD, m); }, 2},
+        {"a clear", [](Device* d) { d->Clear(CLEAR_ZBUFFER, 0, 1.0f, 0); }, 2},
+        {"a line strip", [](Device* d) {
+             ScreenVertex line[2] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {5, 5, 0.5f, 1, 0xFFFFFFFFu, 0, 0}};
+             d->DrawPrimitiveUP(PT_LINESTRIP, 1, line, sizeof(ScreenVertex));
+         }, 3},
+    };
+    for (const Case& c : cases) {
+        dev_->SetRenderState(RS_SRCBLEND, BLEND_ONE);
+        ASSERT_EQ(dev_->Present(), GFX_OK);
+        for (int i = 0; i < 20; ++i) Quad(1, 1, 9, 9, 0.5f, 0xFF808080u);
+        c.between(dev_);
+        for (int i = 0; i < 20; ++i) Quad(1, 1, 9, 9, 0.5f, 0xFF808080u);
+        ASSERT_EQ(dev_->Present(), GFX_OK);
+        EXPECT_EQ(dev_->LastFrameDrawStats().submitted, c.submitted) << c.what;
+    }
+    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    dev_->SetTransform(TS_WORLD, identity);
+}
+
+// Merged or not, the picture is the same, pixel for pixel.
+TEST_F(GfxGl, MergedDrawsGiveTheSamePixelsAsSeparateOnes)
+{
+    uint8_t texels[4 * 4 * 4];
+    for (int i = 0; i < 16; ++i)
+        texels[i * 4] = (uint8_t)(i * 16), texels[i * 4 + 1] = (uint8_t)(255 - i * 9), texels[i * 4 + 2] = 90,
+        texels[i * 4 + 3] = (uint8_t)(128 + i * 8);
+    Texture* tex = nullptr;
+    ASSERT_EQ(dev_->CreateTexture(4, 4, FMT_RGBA8, texels, sizeof texels, &tex), GFX_OK);
+
+    std::vector<uint8_t> picture[2];
+    DrawStats stats[2];
+    for (int merged = 0; merged < 2; ++merged) {
+        dev_->SetDrawMerging(merged == 1);
+        ASSERT_EQ(dev_->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0), GFX_OK);
+        ASSERT_EQ(dev_->Present(), GFX_OK);
+        ASSERT_EQ(dev_->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0), GFX_OK);
+        DrawGlyphField(dev_, tex);
+        uint32_t w = 0, h = 0;
+        ASSERT_EQ(dev_->ReadBackBuffer(&picture[merged], &w, &h), GFX_OK);
+        ASSERT_EQ(dev_->Present(), GFX_OK);
+        stats[merged] = dev_->LastFrameDrawStats();
+    }
+    dev_->SetDrawMerging(true);
+    EXPECT_EQ(stats[0].requested, 120u);
+    EXPECT_EQ(stats[0].submitted, 120u);
+    EXPECT_EQ(stats[1].requested, 120u);
+    EXPECT_EQ(stats[1].submitted, 1u);
+    ASSERT_EQ(picture[0].size(), picture[1].size());
+    size_t differing = 0;
+    for (size_t i = 0; i < picture[0].size(); ++i) differing += picture[0][i] != picture[1][i];
+    EXPECT_EQ(differing, 0u);
+    // Something was drawn: a good part of the picture is not the cleared colour.
+    const size_t pixels = picture[1].size() / 4;
+    size_t cleared = 0;
+    for (size_t i = 0; i < picture[1].size(); i += 4)
+        cleared += picture[1][i] == 0x20 && picture[1][i + 1] == 0x30 && picture[1][i + 2] == 0x40;
+    EXPECT_GT(pixels - cleared, pixels / 5);
+    dev_->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+// The recording device merges nothing: it sees, and counts, every draw.
+TEST(GfxRecording, CountsEveryDrawOfAFrame)
+{
+    RecPtr rec(GFX_CreateRecordingDevice());
+    rec->SetVertexFormat(kScreenFvf);
+    ScreenVertex q[4];
+    ScreenQuad(q, 0, 0, 8, 8, 0.5f, 0xFF808080u);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(rec->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, q, sizeof q[0]), GFX_OK);
+    EXPECT_EQ(rec->LastFrameDrawStats().requested, 0u);     // the frame is not over yet
+    ASSERT_EQ(rec->Present(), GFX_OK);
+    EXPECT_EQ(rec->LastFrameDrawStats().requested, 3u);
+    EXPECT_EQ(rec->LastFrameDrawStats().submitted, 3u);
+    EXPECT_EQ(rec->Draws().size(), 3u);
 }

@@ -227,6 +227,7 @@ TEST_F(HudTest, ThePointerHintShowsAfterHalfASecondOfHoldingWithArrowsOnlyWhereT
     EXPECT_FLOAT_EQ(HUD_HintAlpha(), 1.0f);
     EXPECT_EQ(hintFrame(), 0u);      // no "TEX_POINTER" in the archive: nothing drawn
     ASSERT_GT(TEX_LoadNamed("TEX_POINTER", kTinyBmp, sizeof kTinyBmp), 0);
+    GAM_FindContent();               // content ids are looked up once after a load
     EXPECT_EQ(hintFrame(), 4u + 2u); // four outlines, two arrows
 
     // Letting go, pausing or leaving the window takes it away.

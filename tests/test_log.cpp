@@ -96,6 +96,26 @@ TEST_F(LogTest, WritesBeforeOpenLeaveNoTrace)
     EXPECT_EQ(Read().find("early"), std::string::npos);
 }
 
+// Platform messages reach standard error until the log opens, the log while it is open, and
+// standard error again once it has closed: none is lost, none is written twice.
+TEST_F(LogTest, PlatformMessagesGoToTheLogWhileItIsOpen)
+{
+    testing::internal::CaptureStderr();
+    os::OS_Log("script line %d: before", 1);
+    LOG_Open();
+    os::OS_Log("script line %d: during\n", 2);
+    LOG_Close(false);
+    os::OS_Log("script line %d: after", 3);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string log = Read();
+    EXPECT_NE(err.find("script line 1: before\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("script line 3: after\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("during"), std::string::npos) << err;
+    EXPECT_NE(log.find("00:00.00 : script line 2: during\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("before"), std::string::npos);
+    EXPECT_EQ(log.find("after"), std::string::npos);
+}
+
 TEST_F(LogTest, UnwritableFolderGivesLG0Report)
 {
     APP_DataDir = dir_ + "/missing/deeper";

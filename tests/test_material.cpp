@@ -14,6 +14,7 @@
 #include "core/mem.h"
 #include "core/settings.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/recording_device.h"
 #include "platform/os/os.h"
 #include "render/device.h"
 #include "render/draw.h"

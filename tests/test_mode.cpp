@@ -268,6 +268,7 @@ TEST_F(ModeTest, TheBackgroundsDrawOnlyWhenTheirTexturesExist)
     // The title background between modes: two drifting layers of "TEX_TITLEBACK".
     const std::vector<uint8_t> image = Bmp24(4, 4);
     ASSERT_GT(TEX_LoadNamed("TEX_TITLEBACK", image.data(), image.size()), 0);
+    GAM_FindContent();   // content ids are looked up once after a load
     GAM_ModeTime = 2.0f;
     rec_->ClearLog();
     GAM_Draw();
@@ -288,6 +289,7 @@ TEST_F(ModeTest, TheBackgroundsDrawOnlyWhenTheirTexturesExist)
     GAM_Draw();
     EXPECT_EQ(rec_->Draws().size(), 0u);
     ASSERT_GT(TEX_LoadNamed("TEX_TITLE01", image.data(), image.size()), 0);
+    GAM_FindContent();   // content ids are looked up once after a load
     for (float t : {0.0f, 40.0f}) {
         TIM_RealTime = t;
         rec_->ClearLog();

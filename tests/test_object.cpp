@@ -21,6 +21,7 @@
 #include "data/mesh_format.h"
 #include "mesh_fixture.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/recording_device.h"
 #include "platform/os/os.h"
 #include "render/device.h"
 #include "render/draw.h"

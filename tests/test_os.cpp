@@ -229,6 +229,27 @@ TEST_F(OsTest, OnlyWebAndMailAddressesAreOpened)
     EXPECT_EQ(FAKE_OpenedURLs().size(), 1u);
 }
 
+TEST_F(OsTest, UrlCaptureWritesTheAddressInsteadOfOpeningIt)
+{
+    std::string file = std::string(getenv("HOME")) + "/urls.txt";
+    setenv("ZANDOR_URL_CAPTURE", file.c_str(), 1);
+    EXPECT_TRUE(OS_OpenURL("http://127.0.0.1:8080/HighScores/Zandor.htm?submit=4302F500"));
+    EXPECT_TRUE(OS_OpenURL("http://127.0.0.1:8080/HighScores/Zandor.htm"));
+    EXPECT_FALSE(OS_OpenURL("file:///etc/passwd"));   // refused before it is captured
+    setenv("ZANDOR_URL_CAPTURE", (file + "/no/such/folder").c_str(), 1);
+    EXPECT_FALSE(OS_OpenURL("http://127.0.0.1:8080/HighScores/Zandor.htm"));
+    unsetenv("ZANDOR_URL_CAPTURE");
+    std::string captured;
+    if (FILE* f = fopen(file.c_str(), "rb")) {
+        char buf[512];
+        captured.assign(buf, fread(buf, 1, sizeof buf, f));
+        fclose(f);
+    }
+    EXPECT_EQ(captured, "http://127.0.0.1:8080/HighScores/Zandor.htm?submit=4302F500\n"
+                        "http://127.0.0.1:8080/HighScores/Zandor.htm\n");
+    EXPECT_TRUE(FAKE_OpenedURLs().empty());
+}
+
 TEST_F(OsTest, WindowIconIsHandedToTheDesktopOnlyWhenItIsAPicture)
 {
     ASSERT_TRUE(OS_CreateWindow("Zan Dor", RecordingProc));

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "data/mesh_format.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/recording_device.h"
 #include "platform/os/os.h"
 #include "render/device.h"
 #include "render/draw.h"

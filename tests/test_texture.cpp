@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/recording_device.h"
 #include "platform/os/os.h"
 #include "render/device.h"
 #include "render/texture_local.h"

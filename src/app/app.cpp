@@ -37,6 +37,7 @@
 #include "render/view.h"
 #include "scene/engine.h"
 #include "scene/object.h"
+#include "ui/page.h"
 #include "ui/font.h"
 #include "ui/lang.h"
 
@@ -94,6 +95,8 @@ void APP_FirstScreen()
     GAM_StartupContentLoad();
     // The texts: the language table first, then the fonts that draw it.
     if (!APP_Quit && LANG_Load()) FONT_Init();
+    // The page styles, before the first page shows.
+    if (!APP_Quit) PAGE_LoadStyles();
 }
 
 intptr_t APP_WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam)

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kMessageSize = 1024;
-constexpr int kUrlSize = 512;
+constexpr int kUrlSize = 4096;   // a high-score submission of 10 long names is ~1,700 characters; never cut one
 constexpr int kContextSize = 64;
 
 char g_context[kContextSize];   // first context recorded; never replaced

@@ -88,6 +88,13 @@ void SectionNow(const char* fmt, ...)
     if (ok) WriteSection(g_format);
 }
 
+// Lines of the platform layers (a refused script line, a shader the driver would not build)
+// while Log.txt is open; before and after, the platform writes them to standard error.
+void PlatformLine(const char* line)
+{
+    LOG_Write("%s", line);
+}
+
 bool OpenFile(const char* mode)
 {
     g_file = fopen(LogPath().c_str(), mode);
@@ -95,6 +102,7 @@ bool OpenFile(const char* mode)
         ERR_Fatal("Can't open the log file : LG0");
         return false;
     }
+    os::OS_SetLogSink(PlatformLine);
     return true;
 }
 
@@ -140,6 +148,7 @@ void LOG_Close(bool banner)
     if (g_file) {
         fclose(g_file);
         g_file = nullptr;
+        os::OS_SetLogSink(nullptr);
     }
 }
 

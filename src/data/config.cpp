@@ -158,6 +158,13 @@ bool CFG_ReadConfig()
         if (d >= 1 && d <= 3) CFG_PlayArcade = d;
         else LOG_Write("Config.txt : PLAYARCADE(%d) is not a difficulty from 1 to 3; ignored", d);
     }
+    if (TAG_FindTag(text, "SHOWPAGE")) {
+        char name[64] = "";
+        TAG_NextToken(name, sizeof name);
+        if (std::strlen(name) > 3 && std::strlen(name) < sizeof CFG_ShowPage && name[3] == '_')
+            std::memcpy(CFG_ShowPage, name, std::strlen(name) + 1);
+        else LOG_Write("Config.txt : SHOWPAGE(%s) is not a page name; ignored", name);
+    }
 
     if (CFG_Width == 1024 && CFG_Height == 768) {
         int w = 0, h = 0;

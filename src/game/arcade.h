@@ -61,3 +61,4 @@ Behaviour ARC_PieceBehaviour();    // a board piece flying off after a game over
 using ARC_Spawner = bool (*)(const Vec3& pos, int type, bool claimNow, bool spawned);
 void ARC_SetSpawner(ARC_Spawner spawner);
 void ARENA_Draw();                 // floor disc and wall, in play only
+void ARENA_FindContent();          // looks up the floor and wall textures (at load)

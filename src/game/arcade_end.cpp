@@ -201,16 +201,22 @@ void Panic()
     if (ARC_Countdown > 1.0f && ARC_BoardState == ARC_PLAYING) GameOver();
 }
 
-void BindArenaTexture(const char* pattern)
+int g_floorTexture = 0;   // "TEX_FLOOR01" and "TEX_WALL01", looked up once per content load
+int g_wallTexture = 0;
+
+void BindArenaTexture(int slot)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, pattern, 1);
-    const int slot = TEX_Find(name);
     DRW_SetTexture(slot, 0);
-    DRW_SetBlend(TEX_HasAlpha(slot) ? -1 : 0);
+    DRW_SetBlend(TEX_HasAlpha(slot) ? DRW_BLEND_ALPHATEST : DRW_BLEND_OPAQUE);
 }
 
 } // namespace
+
+void ARENA_FindContent()
+{
+    g_floorTexture = TEX_Find("TEX_FLOOR01");
+    g_wallTexture = TEX_Find("TEX_WALL01");
+}
 
 Behaviour ARC_PieceBehaviour()
 {
@@ -254,7 +260,7 @@ void ARENA_Draw()
     const float step = MTH_TWO_PI / (float)kArenaSegments;
 
     // The floor: one slice of the disc per segment, mapped by world position.
-    BindArenaTexture("TEX_FLOOR%02d");
+    BindArenaTexture(g_floorTexture);
     QUAD_SetColourRGBA(0.7f, 0.7f, 0.7f, 1.0f);
     QUAD_SetNormal(Vec3{0.0f, 0.0f, 1.0f});
     for (int i = 0; i < kArenaSegments; i++) {
@@ -273,7 +279,7 @@ void ARENA_Draw()
     }
 
     // The wall: four panels share the texture's width; v runs from the floor (1) to the top (0).
-    BindArenaTexture("TEX_WALL%02d");
+    BindArenaTexture(g_wallTexture);
     QUAD_SetColourRGBA(0.5f, 0.5f, 0.5f, 1.0f);
     for (int i = 0; i < kArenaSegments; i++) {
         const float a0 = step * (float)i, a1 = step * (float)(i + 1);

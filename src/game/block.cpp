@@ -46,6 +46,7 @@ constexpr float kGrowTime = 0.4f;       // seconds of growth after a spawn in pl
 constexpr float kDragThreshold = 0.2f;  // cell units the cursor must travel to start a move
 
 int g_colourModel[5][2];                // plain and bright colour models by colour 1..5
+int g_selectionMaterial = 0;            // "MTL_SELECTION": the vanish cube and the highlight box
 
 // The drag anchor of the selected block, in screen fractions. It belongs to g_anchorFor; a new
 // selection (or none) starts a fresh anchor.
@@ -57,8 +58,6 @@ int SizeOf(const Block* b)
     const BlockType* t = BLK_Type(b->type);
     return t ? t->size : 1;
 }
-
-bool IsColour(int type) { return type >= BLK_RED && type <= BLK_YELLOW; }
 
 Block* EnsureRecord(Object* o)
 {
@@ -117,8 +116,6 @@ void Settle(Block* b)
 // about z at 4 radians a second (the scale grows by 4 a second, so the angle is scale − 1).
 void QueueVanishCube(const Block* b)
 {
-    Material* m = MTL_Get(MTL_Find("MTL_SELECTION"));
-    if (!m || m->kind != MTL_KIND_PNCT) return;
     float s = b->removeScale;
     float fade = (kVanishEnd - s) / (kVanishEnd - 1.0f);
     if (fade <= 0.0f) return;
@@ -136,24 +133,7 @@ void QueueVanishCube(const Block* b)
     float half = 0.5f * size * s;
     const Vec3& p = b->object->position;
     Vec3 centre{p.x + 0.5f * (size - 1.0f), p.y + 0.5f * (size - 1.0f), p.z + 0.5f * size};
-    float c = std::cos(s - 1.0f), sn = std::sin(s - 1.0f);
-    auto turn = [&](Vec3 v) { return Vec3{v.x * c - v.y * sn, v.x * sn + v.y * c, v.z}; };
-    static const Vec3 kN[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    static const Vec3 kU[6] = {{0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
-    static const float kCorner[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};   // TL, TR, BL, BR
-    for (int f = 0; f < 6; f++) {
-        Vec3 n = kN[f], u = kU[f], v = MTH_Cross(n, u);
-        Vec3 tn = turn(n);
-        PNCT_Vect q[4];
-        for (int k = 0; k < 4; k++) {
-            float su = kCorner[k][0], sv = kCorner[k][1];
-            Vec3 local{half * (n.x + su * u.x + sv * v.x), half * (n.y + su * u.y + sv * v.y),
-                       half * (n.z + su * u.z + sv * v.z)};
-            Vec3 w = MTH_Add(centre, turn(local));
-            q[k] = PNCT_Vect{w.x, w.y, w.z, tn.x, tn.y, tn.z, colour, su > 0 ? 1.0f : 0.0f, sv > 0 ? 0.0f : 1.0f};
-        }
-        m->AddQuadArray(q);
-    }
+    BLK_QueueCube(g_selectionMaterial, centre, Vec3{half, half, half}, s - 1.0f, colour);
 }
 
 // Runs this tick of the removal animation; true when it is over and the block must go.
@@ -365,7 +345,7 @@ Behaviour BLK_Behaviour()
 
     bool flown = false;   // once off a lost board, a block never returns to the grid
     for (;;) {
-        if (b->removal == BLK_ALIVE && IsColour(b->type)) ShowColourModel(b);
+        if (b->removal == BLK_ALIVE && BLK_IsColour(b->type)) ShowColourModel(b);
         if (b->type != self->userValue) {
             self->userValue = b->type;
             ShowTypeModel(b);
@@ -460,8 +440,51 @@ void BLK_UpdateSelection(bool allowed)
     if (BLK_Selected != before) g_anchorFor = nullptr;
 }
 
+// Corner signs of each face of a box, top-left, top-right, bottom-left, bottom-right, with the
+// face's normal: +x, −x, +y, −y, +z, −z. Texture corners follow the same order.
+const signed char kCubeFaces[6][4][3] = {
+    {{1, -1, 1}, {1, 1, 1}, {1, -1, -1}, {1, 1, -1}},
+    {{-1, 1, 1}, {-1, -1, 1}, {-1, 1, -1}, {-1, -1, -1}},
+    {{1, 1, 1}, {-1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},
+    {{-1, -1, 1}, {1, -1, 1}, {-1, -1, -1}, {1, -1, -1}},
+    {{-1, 1, 1}, {1, 1, 1}, {-1, -1, 1}, {1, -1, 1}},
+    {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
+};
+const Vec3 kCubeNormals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+
+void BLK_QueueCube(int material, const Vec3& centre, const Vec3& half, float turn, uint32_t colour)
+{
+    Material* m = MTL_Get(material);
+    if (!m || (m->kind != MTL_KIND_PNCT && m->kind != MTL_KIND_PCT)) return;
+    const float c = std::cos(turn), sn = std::sin(turn);
+    auto rotate = [&](const Vec3& v) { return Vec3{v.x * c - v.y * sn, v.x * sn + v.y * c, v.z}; };
+    static const float kU[4] = {0, 1, 0, 1}, kV[4] = {0, 0, 1, 1};
+    for (int f = 0; f < 6; f++) {
+        const Vec3 n = rotate(kCubeNormals[f]);
+        Vec3 w[4];
+        for (int k = 0; k < 4; k++) {
+            const signed char* sign = kCubeFaces[f][k];
+            w[k] = MTH_Add(centre, rotate(Vec3{half.x * sign[0], half.y * sign[1], half.z * sign[2]}));
+        }
+        if (m->kind == MTL_KIND_PNCT) {
+            PNCT_Vect q[4];
+            for (int k = 0; k < 4; k++) q[k] = PNCT_Vect{w[k].x, w[k].y, w[k].z, n.x, n.y, n.z, colour, kU[k], kV[k]};
+            m->AddQuadArray(q);
+        } else {
+            PCT_Vect q[4];
+            for (int k = 0; k < 4; k++) q[k] = PCT_Vect{w[k].x, w[k].y, w[k].z, colour, kU[k], kV[k]};
+            m->AddQuadArray(q);
+        }
+    }
+}
+
+int BLK_SelectionMaterial() { return g_selectionMaterial; }
+
 void BLK_SetColourModels()
 {
+    // Content ids change only when content loads: looked up here, never while drawing.
+    g_selectionMaterial = MTL_Find("MTL_SELECTION");
+    SPC_FindContent();
     char name[32];
     for (int c = 0; c < 5; c++) {
         std::snprintf(name, sizeof name, "BFM_COLOR%02d", c + 1);

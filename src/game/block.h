@@ -91,7 +91,11 @@ void BLK_KillAll();                               // every block gone, claims em
                                                   // selection and queue cleared
 void BLK_ResetForLevel();                         // selection, queue, pass and counters cleared; the
                                                   // solid record registered; landing sound in 0.5 s
-void BLK_SetColourModels();                       // looks up the plain and bright colour models
+void BLK_SetColourModels();                       // looks up, once per load, the colour models and the
+                                                  // materials blocks and specials draw with
+void BLK_QueueCube(int material, const Vec3& centre, const Vec3& half, float turn, uint32_t colour);
+                                                  // a box turned about z, one quad a face (PNCT or PCT)
+int BLK_SelectionMaterial();                      // "MTL_SELECTION" as last looked up; 0 when missing
 int BLK_ColourModel(int colour, bool bright);     // mesh id of colour 1..5; 0 when not found
 Vec3 BLK_DirVector(int dir);                      // unit vector of a BLK_DIR_* board direction (the
                                                   // climb flag ignored); zero for none and the fall

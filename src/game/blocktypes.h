@@ -38,6 +38,7 @@ extern const BlockType BLK_Types[BLK_TypeCount];  // the table, in index order
 extern int BLK_LiveCount[BLK_TypeCount];          // live, not dying blocks per kind entry (this tick)
 
 const BlockType* BLK_Type(int type);       // entry of type, or null outside 0..43
+inline bool BLK_IsColour(int type) { return type >= BLK_RED && type <= BLK_YELLOW; }  // the five plain colours
 int BLK_TypeByName(const char* name);      // first of entries 1..43 named exactly so; 0 when none
 const char* BLK_Model(int type, int x, int y, int z);  // oddModel on odd x+y+z cells when it has one
 int BLK_Kind(int type);                    // the family entry of type; 0 outside the table

@@ -39,6 +39,8 @@ int HUD_Best[4] = {0, 0, 0, 0};
 
 namespace {
 
+int g_pointerTexture = 0;   // "TEX_POINTER", looked up once per content load
+
 constexpr float kPauseSeconds = 0.3f;    // the pause fade's length in real time
 constexpr float kResultSeconds = 3.5f;   // a result message fades in and out over this
 constexpr float kDarkening = 0.3f;       // the pause darkens the screen this much at most
@@ -282,6 +284,8 @@ void HUD_ScorePanel()
 
 float HUD_HintAlpha() { return g_hintAlpha; }
 
+void HUD_FindContent() { g_pointerTexture = TEX_Find("TEX_POINTER"); }
+
 void HUD_PointerHint()
 {
     const bool holding = GAM_Mode == GAM_MODE_PLAY && !HUD_Paused && HUD_ResultFade == 0.0f &&
@@ -291,7 +295,7 @@ void HUD_PointerHint()
     g_hintAlpha = g_holdTime > kHintDelay ? std::min(1.0f, g_hintAlpha + step)
                                           : std::max(-0.01f, g_hintAlpha - step);
     if (g_hintAlpha <= 0.0f || MOU_Outside || !BLK_HeldObject) return;
-    const int slot = TEX_Find("TEX_POINTER");
+    const int slot = g_pointerTexture;
     if (slot <= 0) return;
 
     const Vec3 p = BLK_HeldObject->position;
@@ -305,7 +309,7 @@ void HUD_PointerHint()
     for (int i = 0; i < 4; i++)
         ends[i] = MTH_WorldToScreenFrac(Vec3{p.x + kWays[i].dx, p.y + kWays[i].dy, p.z + 0.5f});
     DRW_SetTexture(slot, 0);
-    DRW_SetBlend(-1);
+    DRW_SetBlend(DRW_BLEND_ALPHATEST);
     // A dark outline in every direction, then a light arrow where the block may go.
     for (const Vec3& end : ends) HintStrip(centre, end, 0.0f, 0.8f * g_hintAlpha, 1.4f);
     for (int i = 0; i < 4; i++)

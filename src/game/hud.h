@@ -24,5 +24,6 @@ void HUD_Pause();                 // the pause fade, the darkening and the pause
 void HUD_Results();               // the result fade, "RESTARTING\nLEVEL", the lost game's end
 void HUD_ScorePanel();            // MENU, score and best, and the level-up count-down
 void HUD_ApplyPauseResult(int result);  // what a pause page result does
+void HUD_FindContent();           // looks up the pointer hint's texture (at load)
 void HUD_PointerHint();           // arrows round a held block: the ways it can go (every frame)
 float HUD_HintAlpha();            // the hint's current alpha (−0.01 when hidden)

@@ -37,12 +37,12 @@ void LDG_Draw(float fraction)
     SCR_SetDepth(0.9997f);
     SCR_SetColour(0.5f, 0.5f, 0.5f, 1.0f);
     SCR_SetUV(0.0f, 0.0f, 1.0f, 1.0f);
-    DRW_SetBlend(0);
+    DRW_SetBlend(DRW_BLEND_OPAQUE);
     SCR_Draw();
 
     // The empty bar from the picture's upper half, then as much of the full one as is loaded.
     DRW_SetTexture(LDG_SlotBar, 0);
-    DRW_SetBlend(-1);
+    DRW_SetBlend(DRW_BLEND_ALPHATEST);
     SCR_SetRect(0.4f, 0.58f, 0.6f, 0.72f);
     SCR_SetDepth(0.0003f);
     SCR_SetColour(0.5f, 0.5f, 0.5f, 1.0f);

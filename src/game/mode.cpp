@@ -31,6 +31,9 @@
 #include "render/mesh.h"
 #include "render/screen.h"
 #include "render/texture.h"
+#include "core/settings.h"
+#include "ui/page.h"
+#include "ui/widget.h"
 #include "scene/object.h"
 
 int GAM_Mode = GAM_MODE_NONE;
@@ -49,9 +52,11 @@ void FadeIn() { FX_SetFade(0.0f, 1.0f, GAM_FadeSeconds); }
 
 // The title background: two drifting layers of "TEX_TITLEBACK", the second multiplied into the
 // first (twice, so grey stays grey). Nothing when the texture is not in the archives.
+int g_titleBack = 0;   // "TEX_TITLEBACK", looked up once per content load
+
 void DrawTitleBack()
 {
-    const int slot = TEX_Find("TEX_TITLEBACK");
+    const int slot = g_titleBack;
     if (slot <= 0) return;
     const float t = GAM_ModeTime;
     const uint32_t wasAddress = DRW_GetAddress();
@@ -60,10 +65,10 @@ void DrawTitleBack()
     SCR_SetRect(0, 0, 1, 1);
     SCR_SetDepth(0.9997f);
     SCR_SetColour(0.5f, 0.5f, 0.5f, 1.0f);
-    DRW_SetBlend(0);
+    DRW_SetBlend(DRW_BLEND_OPAQUE);
     SCR_SetUV(0.1f * t, 0.02f * t, 1.0f + 0.1f * t, 1.0f + 0.02f * t);
     SCR_Draw();
-    DRW_SetBlend(6);
+    DRW_SetBlend(DRW_BLEND_MULTIPLY2X);
     SCR_SetUV(0.04f * t, -0.2f * t, 1.0f + 0.04f * t, 1.0f - 0.2f * t);
     SCR_Draw();
     DRW_SetAddress(wasAddress);
@@ -227,6 +232,8 @@ void GAM_Update()
 
 void GAM_Draw()
 {
+    WID_SetPanelScroll(GAM_Scroll);
+    WID_BeginFrame();
     ARENA_Draw();
     MTL_Flush();
 
@@ -244,6 +251,10 @@ void GAM_Draw()
     case GAM_MODE_SCORES:
         // Their pages draw over this as they arrive.
         TTL_DrawBackground();
+        if (CFG_ShowPage[0]) {   // the developer switch #SHOWPAGE: one page over the background
+            PAGE_Show(CFG_ShowPage, true);
+            PAGE_Tick();
+        }
         break;
     default:
         break;
@@ -252,6 +263,15 @@ void GAM_Draw()
     FX_DrawScreenEffects();
     LOG_CheckShortcut();
     HUD_PointerHint();
+}
+
+void GAM_FindContent()
+{
+    g_titleBack = TEX_Find("TEX_TITLEBACK");
+    ARENA_FindContent();
+    HUD_FindContent();
+    TTL_FindContent();
+    BLK_SetColourModels();
 }
 
 void GAM_StartPlay() { CAM_Reset(); }

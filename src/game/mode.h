@@ -38,6 +38,7 @@ void GAM_ChooseSet(int set, int difficulty);  // a level set (index into the set
                                   // arcade game on the set's boards in order; no request
 void GAM_ShowInstructions(bool backToPlay);  // mode 16 directly, the board left as it is
 void GAM_InstructionsDone();      // the instructions page closed: back to play or the title
+void GAM_FindContent();           // content ids (textures, materials, models) looked up once after a load
 void GAM_Update();                // per frame, before the scene update
 void GAM_Draw();                  // per frame: the mode's own drawing and logic
 void GAM_StartPlay();             // the play objects (called by the level start)

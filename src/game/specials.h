@@ -33,6 +33,7 @@ void ODD_Rearm();                          // odd timer by difficulty (1: 1–4 
 void STORM_Tick();
 void STORM_Start(float seconds);           // a cleared group held a colourful block
 void ABS_Tick();                           // absorbers swallow what entered their cell
+void SPC_FindContent();                    // looks up the materials the specials draw with (at load)
 void SPC_ResetLevel();                     // strobe, storm and odd state stopped; lists emptied
                                            // (the odd timer is left as the level start armed it)
 void SPC_ResetEffects();                   // the highlight angle forgotten

@@ -51,13 +51,18 @@ const Vec3 kAxes4[4] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
 const Vec3 kAxes6[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 const char* const kAbsorbModels[4] = {"BFM_ABSORB1", "BFM_ABSORB2", "BFM_ABSORB3", "BFM_ABSORB4"};
 
+// The materials the specials draw with, looked up by name once per content load.
+enum Mat : int { MAT_SPRINKLE, MAT_PFX_RED, MAT_PFX_BLUE, MAT_BLACKHOLE, MAT_SHADOW, MAT_COUNT };
+const char* const kMaterialNames[MAT_COUNT] = {"MTL_PFX_SPRINKLE", "MTL_PFX_RED", "MTL_PFX_BLUE",
+                                               "MTL_BLACKHOLE", "MTL_BLOCKSHADOW"};
+int g_materials[MAT_COUNT];
+
 const Block* g_hoverBlock = nullptr;   // the block the highlight angle belongs to
 float g_hoverAngle = 0.0f;
 
 bool IsSlider(int t) { return t >= BLK_REDSLIDER && t <= BLK_METALSLIDER; }
 bool IsBomb(int t) { return t >= BLK_BOMB3 && t <= BLK_BOMB0; }
 bool IsSpray(int t) { return t >= BLK_RESPRAYRED && t <= BLK_RESPRAYYELLOW; }
-bool IsColour(int t) { return t >= 1 && t <= kColours; }
 
 // The wobble a type starts with; the twitch (6) belongs to the mine's wait (5).
 int WobbleFor(int type)
@@ -80,7 +85,7 @@ void SetWobble(Block* b, int mode)
 // Plain or bright model of a colour: the block module's table, else the mesh of that name.
 int ColourMesh(int colour, bool bright)
 {
-    if (!IsColour(colour)) return 0;
+    if (!BLK_IsColour(colour)) return 0;
     int m = BLK_ColourModel(colour, bright);
     if (m) return m;
     char name[16];
@@ -95,10 +100,11 @@ Vec3 Add(const Vec3& a, float x, float y, float z) { return Vec3{a.x + x, a.y + 
 
 // ---- Decorative quads ----
 
-// Corners top-left, top-right, bottom-left, bottom-right, drawn with the material of that name.
-void QueueQuad(const char* material, const Vec3 c[4], const Vec3& n, uint32_t colour)
+// Corners top-left, top-right, bottom-left, bottom-right, drawn with one of the materials
+// looked up at load.
+void QueueQuad(Mat material, const Vec3 c[4], const Vec3& n, uint32_t colour)
 {
-    Material* m = MTL_Get(MTL_Find(material));
+    Material* m = MTL_Get(g_materials[material]);
     if (!m) return;
     static const float kU[4] = {0, 1, 0, 1}, kV[4] = {0, 0, 1, 1};
     if (m->kind == MTL_KIND_PNCT) {
@@ -122,7 +128,7 @@ Vec3 Unit(Vec3 v, const Vec3& fallback)
 Vec3 Facing() { return Unit(MTH_Scale(CAM_Dir, -1.0f), Vec3{0, 0, 1}); }
 
 // A band of width w from a to b, turned to face the camera.
-void QueueBand(const char* material, const Vec3& a, const Vec3& b, float w, uint32_t colour)
+void QueueBand(Mat material, const Vec3& a, const Vec3& b, float w, uint32_t colour)
 {
     Vec3 along = MTH_Sub(b, a);
     Vec3 side = Unit(MTH_Cross(along, CAM_Dir), Unit(MTH_Cross(along, Vec3{0, 0, 1}), Vec3{1, 0, 0}));
@@ -132,7 +138,7 @@ void QueueBand(const char* material, const Vec3& a, const Vec3& b, float w, uint
 }
 
 // A square of half size h at p, facing the camera.
-void QueueSpark(const char* material, const Vec3& p, float h, uint32_t colour)
+void QueueSpark(Mat material, const Vec3& p, float h, uint32_t colour)
 {
     Vec3 right = Unit(MTH_Cross(CAM_Up, CAM_Dir), Vec3{1, 0, 0});
     Vec3 up = Unit(MTH_Cross(CAM_Dir, right), Vec3{0, 0, 1});
@@ -141,26 +147,6 @@ void QueueSpark(const char* material, const Vec3& p, float h, uint32_t colour)
     Vec3 c[4] = {MTH_Sub(MTH_Add(p, up), right), MTH_Add(MTH_Add(p, up), right),
                  MTH_Sub(MTH_Sub(p, up), right), MTH_Add(MTH_Sub(p, up), right)};
     QueueQuad(material, c, Facing(), colour);
-}
-
-// A box of half sizes h around centre, one quad a face.
-void QueueBox(const char* material, const Vec3& centre, const Vec3& h, uint32_t colour)
-{
-    // Corner signs of each face: TL, TR, BL, BR.
-    static const signed char kFaces[6][4][3] = {
-        {{1, -1, 1}, {1, 1, 1}, {1, -1, -1}, {1, 1, -1}},
-        {{-1, 1, 1}, {-1, -1, 1}, {-1, 1, -1}, {-1, -1, -1}},
-        {{1, 1, 1}, {-1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},
-        {{-1, -1, 1}, {1, -1, 1}, {-1, -1, -1}, {1, -1, -1}},
-        {{-1, 1, 1}, {1, 1, 1}, {-1, -1, 1}, {1, -1, 1}},
-        {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
-    };
-    for (int f = 0; f < 6; f++) {
-        Vec3 c[4];
-        for (int i = 0; i < 4; i++)
-            c[i] = Add(centre, kFaces[f][i][0] * h.x, kFaces[f][i][1] * h.y, kFaces[f][i][2] * h.z);
-        QueueQuad(material, c, kAxes6[f], colour);
-    }
 }
 
 // ---- Emitters ----
@@ -203,7 +189,7 @@ void GemSparkles(const Object* self, float t, float phase)
         float size = 0.05f * twinkle * self->scale.x;
         Vec3 p = Add(c, 0.28f * std::cos(a) * self->scale.x, 0.28f * std::sin(a) * self->scale.y,
                      (0.35f + 0.2f * std::sin(a * 1.7f)) * self->scale.z);
-        QueueSpark("MTL_PFX_SPRINKLE", p, size, DRW_PackColour(0.8f, 0.9f, 1.0f, 1.0f));
+        QueueSpark(MAT_SPRINKLE, p, size, DRW_PackColour(0.8f, 0.9f, 1.0f, 1.0f));
     }
 }
 
@@ -366,7 +352,7 @@ void MagnetLines(const Block* b)
                 to = MTH_Add(to, j);
             }
             float k = MTH_RandFloat(0.5f, 0.5f);
-            QueueBand("MTL_PFX_RED", from, to, 0.035f, DRW_PackColour(k, k, k, 1.0f));
+            QueueBand(MAT_PFX_RED, from, to, 0.035f, DRW_PackColour(k, k, k, 1.0f));
             from = to;
         }
     }
@@ -383,14 +369,14 @@ void Vortex(const Block* b)
         Vec3 c0 = Add(p, 0, 0, 0.2f + 0.2f * i);
         Vec3 c[4] = {Add(c0, -cs - sn, -sn + cs, 0), Add(c0, cs - sn, sn + cs, 0),
                      Add(c0, -cs + sn, -sn - cs, 0), Add(c0, cs + sn, sn - cs, 0)};
-        QueueQuad("MTL_BLACKHOLE", c, Vec3{0, 0, 1}, DRW_PackColour(0.5f, 0.5f, 0.5f, 0.55f + 0.1f * i));
+        QueueQuad(MAT_BLACKHOLE, c, Vec3{0, 0, 1}, DRW_PackColour(0.5f, 0.5f, 0.5f, 0.55f + 0.1f * i));
     }
     for (int k = 0; k < 6; k++) {   // sparks spiralling into the middle
         float f = Frac(t * 0.7f + k / 6.0f);
         float r = 0.5f * (1.0f - f);
         float a = k * (MTH_TWO_PI / 6.0f) + f * 5.0f;
         Vec3 s = Add(p, r * std::cos(a), r * std::sin(a), 0.8f - 0.6f * f);
-        QueueSpark("MTL_PFX_BLUE", s, 0.04f + 0.03f * (1.0f - f), DRW_PackColour(1.0f - f, 1.0f - f, 1.0f - f, 1.0f));
+        QueueSpark(MAT_PFX_BLUE, s, 0.04f + 0.03f * (1.0f - f), DRW_PackColour(1.0f - f, 1.0f - f, 1.0f - f, 1.0f));
     }
 }
 
@@ -434,7 +420,7 @@ void DropShadow(Block* b)
     if (alpha <= 0.0f) return;
     const float hx = 0.5f * o->scale.x, hy = 0.5f * o->scale.y, z = surface + 0.01f;
     Vec3 c[4] = {{p.x - hx, p.y + hy, z}, {p.x + hx, p.y + hy, z}, {p.x - hx, p.y - hy, z}, {p.x + hx, p.y - hy, z}};
-    QueueQuad("MTL_BLOCKSHADOW", c, Vec3{0, 0, 1}, DRW_PackColour(0.5f, 0.5f, 0.5f, alpha));
+    QueueQuad(MAT_SHADOW, c, Vec3{0, 0, 1}, DRW_PackColour(0.5f, 0.5f, 0.5f, alpha));
 }
 
 void Highlight(Block* b)
@@ -460,7 +446,7 @@ void Highlight(Block* b)
                           ? DRW_PackColour(t->colour[0] * g, t->colour[1] * g, t->colour[2] * g, 1.0f)
                           : DRW_PackColour(0.15f * g, 0.15f * g, 0.15f * g, 1.0f);
     const Object* o = b->object;
-    QueueBox("MTL_SELECTION", Add(o->position, 0, 0, 0.5f), MTH_Scale(o->scale, 0.51f), colour);
+    BLK_QueueCube(BLK_SelectionMaterial(), Add(o->position, 0, 0, 0.5f), MTH_Scale(o->scale, 0.51f), 0.0f, colour);
 }
 
 void Turn(Object* o, float ax, float ay, float az)
@@ -557,6 +543,11 @@ void OddAndTimers(Block* b)
 }
 
 } // namespace
+
+void SPC_FindContent()
+{
+    for (int i = 0; i < MAT_COUNT; i++) g_materials[i] = MTL_Find(kMaterialNames[i]);
+}
 
 void SPC_ResetEffects()
 {

@@ -21,6 +21,13 @@
 #include "render/material.h"
 #include "render/texture.h"
 #include "scene/engine.h"
+#include "game/sfx.h"
+#include "ui/font.h"
+#include "ui/widget.h"
+
+namespace {
+void PlayWidgetSound(const char* name) { SFX_Play(name); }
+} // namespace
 
 bool GAM_StartupContentLoad()
 {
@@ -37,6 +44,12 @@ bool GAM_StartupContentLoad()
     LMO_SetLoadingScreen(LDG_LoadTextures, LDG_ShowProgress);
     if (!LMO_LoadAll()) return false;
     MTL_LogAll();
+    GAM_FindContent();   // by name once here, never while drawing
+
+    // Menus: the widgets play their sounds by name and draw the font module's box panels.
+    WID_SetSoundHook(PlayWidgetSound);
+    FONT_SetPanelDrawer(WID_DrawPanel);
+    WID_SetSounds("SND_UI_SELECT", "SND_UI_CLICK", "");
 
     GAM_Type = GAM_TYPE_NONE;
     if (CFG_PlayArcade >= 1 && CFG_PlayArcade <= 3) {

@@ -12,8 +12,10 @@
 
 namespace {
 
+int g_titleTexture = 0;   // "TEX_TITLE01", looked up once per content load
+
 struct Layer {
-    int blend;                    // 0 opaque, 3 darken, 2 additive
+    int blend;                    // DRW_BLEND_*
     float u0, v0, u1, v1;         // texture coordinates
     float grey;
     float turn0, turnRate;        // rotation = turn0 + turnRate × real time
@@ -21,16 +23,18 @@ struct Layer {
 };
 
 constexpr Layer kLayers[3] = {
-    {0, 0.0f, 0.0f, 1.25f, 1.25f, 0.3f, 0.0f, 0.03f, 0.0f, 0.0f},
-    {3, 1.5f, 0.0f, 0.0f, 1.5f, 0.2f, 2.3f, -0.04f, -0.2f, 0.0f},
-    {2, 0.0f, 1.75f, 1.75f, 0.0f, 0.2f, 1.0f, 0.035f, 0.2f, 0.0f},
+    {DRW_BLEND_OPAQUE, 0.0f, 0.0f, 1.25f, 1.25f, 0.3f, 0.0f, 0.03f, 0.0f, 0.0f},
+    {DRW_BLEND_DARKEN, 1.5f, 0.0f, 0.0f, 1.5f, 0.2f, 2.3f, -0.04f, -0.2f, 0.0f},
+    {DRW_BLEND_ADD, 0.0f, 1.75f, 1.75f, 0.0f, 0.2f, 1.0f, 0.035f, 0.2f, 0.0f},
 };
 
 } // namespace
 
+void TTL_FindContent() { g_titleTexture = TEX_Find("TEX_TITLE01"); }
+
 void TTL_DrawBackground()
 {
-    const int slot = TEX_Find("TEX_TITLE01");
+    const int slot = g_titleTexture;
     if (slot <= 0) return;
     const float r = TIM_RealTime;
     const uint32_t wasAddress = DRW_GetAddress();

@@ -4,4 +4,5 @@
 // Depends on core/clock, render/draw, render/screen, render/texture.
 #pragma once
 
+void TTL_FindContent();           // looks up the background texture (at load)
 void TTL_DrawBackground();        // full screen, at the back; nothing when the texture is missing

@@ -120,21 +120,21 @@ void DRW_SetBlend(int mode)
     struct Row { uint32_t src, dest, zwrite, atest; };
     Row row;
     switch (mode) {
-    case -1: row = {BLEND_SRCALPHA, BLEND_INVSRCALPHA, 0, 1}; break;
-    case 0: row = {BLEND_ONE, BLEND_ZERO, 1, 0}; break;
-    case 1: row = {BLEND_INVSRCALPHA, BLEND_SRCALPHA, 0, 0}; break;
-    case 2: row = {BLEND_ONE, BLEND_ONE, 0, 0}; break;
-    case 3: row = {BLEND_ZERO, BLEND_INVSRCCOLOR, 0, 0}; break;
-    case 4: row = {BLEND_ZERO, BLEND_ONE, 1, 1}; break;
-    case 5: row = {BLEND_ZERO, BLEND_ONE, 0, 0}; break;
-    case 6: row = {BLEND_DESTCOLOR, BLEND_SRCCOLOR, 0, 0}; break;
-    case 7: row = {BLEND_ONE, BLEND_ZERO, 0, 0}; break;
-    case 8: row = {BLEND_SRCALPHA, BLEND_INVSRCALPHA, 1, 1}; break;
+    case DRW_BLEND_ALPHATEST: row = {BLEND_SRCALPHA, BLEND_INVSRCALPHA, 0, 1}; break;
+    case DRW_BLEND_OPAQUE: row = {BLEND_ONE, BLEND_ZERO, 1, 0}; break;
+    case DRW_BLEND_INVALPHA: row = {BLEND_INVSRCALPHA, BLEND_SRCALPHA, 0, 0}; break;
+    case DRW_BLEND_ADD: row = {BLEND_ONE, BLEND_ONE, 0, 0}; break;
+    case DRW_BLEND_DARKEN: row = {BLEND_ZERO, BLEND_INVSRCCOLOR, 0, 0}; break;
+    case DRW_BLEND_DEPTHONLY: row = {BLEND_ZERO, BLEND_ONE, 1, 1}; break;
+    case DRW_BLEND_NOTHING: row = {BLEND_ZERO, BLEND_ONE, 0, 0}; break;
+    case DRW_BLEND_MULTIPLY2X: row = {BLEND_DESTCOLOR, BLEND_SRCCOLOR, 0, 0}; break;
+    case DRW_BLEND_OPAQUENODEPTH: row = {BLEND_ONE, BLEND_ZERO, 0, 0}; break;
+    case DRW_BLEND_ALPHADEPTH: row = {BLEND_SRCALPHA, BLEND_INVSRCALPHA, 1, 1}; break;
     default:
         g_cache.blend = mode;   // unknown modes are remembered but change nothing
         return;
     }
-    if (mode == 5) {
+    if (mode == DRW_BLEND_NOTHING) {   // the one mode that sets the source factor first
         DRW_SetRenderState(RS_SRCBLEND, row.src);
         DRW_SetRenderState(RS_DESTBLEND, row.dest);
     } else {
@@ -150,18 +150,19 @@ int DRW_GetBlend() { return g_cache.blend; }
 
 int DRW_BlendFromWord(const char* word)
 {
-    if (!word) return 0;
+    if (!word) return DRW_BLEND_OPAQUE;
     size_t len = strnlen(word, 8);
-    if (len < 8) return 0;
+    if (len < 8) return DRW_BLEND_OPAQUE;
     char a = word[6], b = word[7];
     struct Pair { char a, b; int mode; };
     static const Pair kPairs[] = {
-        {'B', 'A', 7}, {'F', 'A', 1}, {'M', 'A', 4}, {'A', 'D', 2},
-        {'A', 'L', -1}, {'I', 'N', 6}, {'S', 'U', 3},
+        {'B', 'A', DRW_BLEND_OPAQUENODEPTH}, {'F', 'A', DRW_BLEND_INVALPHA}, {'M', 'A', DRW_BLEND_DEPTHONLY},
+        {'A', 'D', DRW_BLEND_ADD}, {'A', 'L', DRW_BLEND_ALPHATEST}, {'I', 'N', DRW_BLEND_MULTIPLY2X},
+        {'S', 'U', DRW_BLEND_DARKEN},
     };
     for (const Pair& p : kPairs)
         if (p.a == a && p.b == b) return p.mode;
-    return 0;
+    return DRW_BLEND_OPAQUE;
 }
 
 void DRW_SetAddress(uint32_t flags)
@@ -222,7 +223,7 @@ void DRW_FrameDefaults()
     DRW_SetRenderState(RS_ALPHAREF, 5);
     DRW_SetRenderState(RS_ZBIAS, 0);
 
-    DRW_SetBlend(0);
+    DRW_SetBlend(DRW_BLEND_OPAQUE);
     DRW_SetFilter(true);
     DRW_SetAddress(0);
 }

@@ -49,7 +49,21 @@ uint32_t DRW_GetRenderState(uint32_t state);      // cached value (DRW_Unknown w
 uint32_t DRW_GetStageState(uint32_t stage, uint32_t type);
 
 // ---- Drawing modes ----
-void DRW_SetBlend(int mode);                      // -1 alpha+test … 8 alpha with depth writes
+// The engine's blend modes. The numbers are stored in materials and level files, so they never
+// change; code names them.
+enum DRW_Blend : int {
+    DRW_BLEND_ALPHATEST = -1,    // alpha-blended and alpha-tested, no depth writes
+    DRW_BLEND_OPAQUE = 0,        // ONE / ZERO with depth writes
+    DRW_BLEND_INVALPHA = 1,      // inverse alpha
+    DRW_BLEND_ADD = 2,           // additive
+    DRW_BLEND_DARKEN = 3,        // darken by the source colour
+    DRW_BLEND_DEPTHONLY = 4,     // writes depth only: an invisible mask for what comes later
+    DRW_BLEND_NOTHING = 5,       // draws nothing
+    DRW_BLEND_MULTIPLY2X = 6,    // multiply by two
+    DRW_BLEND_OPAQUENODEPTH = 7, // opaque without depth writes
+    DRW_BLEND_ALPHADEPTH = 8,    // alpha-blended and alpha-tested with depth writes
+};
+void DRW_SetBlend(int mode);                      // DRW_BLEND_*; other numbers are cached, change nothing
 int DRW_GetBlend();                               // cached mode (DRW_Unknown as int when unknown)
 int DRW_BlendFromWord(const char* word);          // material words: characters 7–8 pick the mode
 void DRW_SetAddress(uint32_t flags);              // bit 0: clamp U, bit 1: clamp V (else wrap)

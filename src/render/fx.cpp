@@ -160,7 +160,7 @@ void FX_DrawFlashes()
         }
     }
     if (!any) return;
-    FullScreen(2, r > 1 ? 1 : r, g > 1 ? 1 : g, b > 1 ? 1 : b, kEffectDepth);
+    FullScreen(DRW_BLEND_ADD, r > 1 ? 1 : r, g > 1 ? 1 : g, b > 1 ? 1 : b, kEffectDepth);
 }
 
 // ---- Fades ----
@@ -184,7 +184,7 @@ void FX_DrawFade()
         }
         g_fade.level = 1.0f - (g_fade.start + (g_fade.end - g_fade.start) * MTH_EaseInOut(c));
     }
-    if (g_fade.level != 0.0f) FullScreen(3, g_fade.level, g_fade.level, g_fade.level, kEffectDepth);
+    if (g_fade.level != 0.0f) FullScreen(DRW_BLEND_DARKEN, g_fade.level, g_fade.level, g_fade.level, kEffectDepth);
 }
 
 bool FX_IsFadedOut() { return g_fade.level > 0.99f; }
@@ -195,8 +195,8 @@ float FX_FadeLevel() { return g_fade.level; }
 
 void FX_DrawLevel(float level, float depth)
 {
-    if (level >= 0.999f) FullScreen(0, 0, 0, 0, depth);
-    else if (level != 0.0f) FullScreen(3, level, level, level, depth);
+    if (level >= 0.999f) FullScreen(DRW_BLEND_OPAQUE, 0, 0, 0, depth);
+    else if (level != 0.0f) FullScreen(DRW_BLEND_DARKEN, level, level, level, depth);
 }
 
 void FX_DrawScreenEffects()

@@ -308,7 +308,7 @@ int MTL_Create(const char* name, int kind, int order, int texture)
     m->kind = kind;
     m->order = MTL_DefaultOrder;
     m->texture = 0;
-    m->blend = 0;
+    m->blend = DRW_BLEND_OPAQUE;
     m->next = nullptr;
     m->clamp = 0;
     m->unlit = m->noFog = m->noCull = m->noZBuffer = false;
@@ -405,7 +405,7 @@ int MTL_FromTexture(const char* textureName, int kind, const char* suffix, const
     int order = MTL_OrderFromName(orderName ? orderName : (alpha ? "ALPHA" : "OPAQUE"));
     id = MTL_Create(name, kind, order, slot);
     if (!id) return 0;
-    g_materials[id]->blend = alpha ? -1 : 0;
+    g_materials[id]->blend = alpha ? DRW_BLEND_ALPHATEST : DRW_BLEND_OPAQUE;
     g_materials[id]->texture = slot;
     return id;
 }

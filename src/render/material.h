@@ -49,7 +49,7 @@ public:
     int kind;                    // MTL_KIND_*
     int order;                   // drawing order
     int texture;                 // texture slot; 0 = white
-    int blend;                   // engine blend mode
+    int blend;                   // engine blend mode (DRW_BLEND_*)
     Material* next;              // the sorted list
     uint32_t clamp;              // DRW_SetAddress flags
     bool unlit, noFog, noCull, noZBuffer;

@@ -433,7 +433,9 @@ Image MakeBar()
                 float u = sx / 256;
                 Col top = Mix(Col{0.35f, 0.75f, 0.95f, 0.95f}, Col{0.55f, 0.95f, 0.80f, 0.95f}, u);
                 Col bottom = Mix(Col{0.08f, 0.35f, 0.60f, 0.95f}, Col{0.12f, 0.55f, 0.42f, 0.95f}, u);
-                Panel(c, sx, sy, 128, 16, 124, 11, 10, 1.0f, top, bottom, {0.85f, 0.97f, 1.0f, 1}, 0.6f);
+                // No outer glow: the slider cuts this half at its value, and a glow would end
+                // there in a hard edge.
+                Panel(c, sx, sy, 128, 16, 124, 11, 10, 1.0f, top, bottom, {0.85f, 0.97f, 1.0f, 1}, 0.0f);
             }
         }
     return img;

@@ -8,10 +8,12 @@
 //   GlDevice        — OpenGL 3.3 core on the SDL2 window through libepoxy; one shader program
 //                     reproduces the fixed-function behaviour the engine relies on. Renders into
 //                     an offscreen framebuffer of the back-buffer size; Present scales it to the
-//                     window with letterboxing.
+//                     window with letterboxing. Consecutive same-state draws from memory (text,
+//                     pictures) reach GL as one draw. Its own types are in gl_local.h.
 //   RecordingDevice — no GPU; keeps every state, counts and records every call with its
 //                     arguments and a state snapshot per draw, tracks resources for leak checks,
-//                     and can be scripted to report a lost device or a failing call.
+//                     and can be scripted to report a lost device or a failing call. What tests
+//                     inspect and script is in recording_device.h.
 // Conventions the engine relies on (both backends keep them):
 //   - matrices are 16 floats, row-major, row vectors: a point is p × World × View × Projection;
 //   - projections are left-handed with clip depth 0..1;
@@ -276,6 +278,13 @@ protected:
     virtual ~IndexBuffer() = default;
 };
 
+// Draw calls in one frame: what the engine asked for (DrawPrimitive, DrawIndexedPrimitive,
+// DrawPrimitiveUP) and what reached the GPU after merging.
+struct DrawStats {
+    uint32_t requested = 0;
+    uint32_t submitted = 0;
+};
+
 // ---- The device ----
 class Device {
 public:
@@ -332,115 +341,29 @@ public:
 
     // Read the back buffer as RGBA8 rows, top row first (for screenshots and tests).
     virtual Result ReadBackBuffer(std::vector<uint8_t>* rgba, uint32_t* w, uint32_t* h) = 0;
+
+    // ---- Draw counts ----
+    // The draws of the frame the last Present showed; zeroes on a backend that does not count.
+    virtual DrawStats LastFrameDrawStats() const { return {}; }
+    // Consecutive same-state draws from memory are merged into one GPU draw where a backend can
+    // (GL, on by default). Off sends every call on its own: for comparisons and measurements.
+    virtual void SetDrawMerging(bool on) { (void)on; }
 };
 
 // ---- Factories ----
 // The GL device on an SDL_Window made with SDL_WINDOW_OPENGL; null on failure, with the reason in
 // GFX_LastError().
 Device* GFX_CreateGlDevice(void* sdlWindow, int backBufferW, int backBufferH, bool windowed);
-class RecordingDevice;
-RecordingDevice* GFX_CreateRecordingDevice();
 void GFX_DestroyDevice(Device* dev);            // null is fine
 const char* GFX_LastError();                    // why the last factory call failed; "" if it did not
 
 // ---- Screenshots ----
 bool GFX_SaveScreenshot(Device* dev, const char* path);  // back buffer → PNG file
 // Installs the os screenshot hook: "screenshot NAME" writes <dir>/NAME.png, dir being
-// $ZANDOR_SHOT_DIR or the current directory; names outside [A-Za-z0-9_-] are refused (stderr).
+// $ZANDOR_SHOT_DIR or the current directory; names outside [A-Za-z0-9_-] are refused (OS_Log).
 // Null removes the hook.
 void GFX_InstallScreenshotHook(Device* dev);
 bool GFX_ScreenshotNameOk(const char* name);    // 1–64 characters of [A-Za-z0-9_-]
 bool GFX_ScreenshotNamed(const char* name);     // what the hook does, with the hooked device
-
-// ---- The recording backend ----
-// What one call was. Every Device call appends one CallRecord (a, b, c are its first integer
-// arguments, in order; r is what the call returned).
-enum CallKind : uint32_t {
-    CALL_TESTCOOPERATIVELEVEL, CALL_RESET, CALL_GETCAPS, CALL_GETADAPTERINFO, CALL_GETDESKTOPMODE,
-    CALL_SETVIEWPORT, CALL_GETVIEWPORT, CALL_CLEAR, CALL_BEGINSCENE, CALL_ENDSCENE, CALL_PRESENT,
-    CALL_SETTRANSFORM, CALL_GETTRANSFORM, CALL_SETRENDERSTATE, CALL_GETRENDERSTATE,
-    CALL_SETTEXTURESTAGESTATE, CALL_GETTEXTURESTAGESTATE, CALL_SETTEXTURE, CALL_GETTEXTURE,
-    CALL_SETVERTEXFORMAT, CALL_GETVERTEXFORMAT, CALL_SETLIGHT, CALL_GETLIGHT, CALL_LIGHTENABLE,
-    CALL_GETLIGHTENABLE, CALL_CREATETEXTURE, CALL_CREATEVERTEXBUFFER, CALL_CREATEINDEXBUFFER,
-    CALL_SETSTREAMSOURCE, CALL_SETINDICES, CALL_DRAWPRIMITIVE, CALL_DRAWINDEXEDPRIMITIVE,
-    CALL_DRAWPRIMITIVEUP, CALL_READBACKBUFFER,
-    CALL_TEXTURERELEASE, CALL_VBLOCK, CALL_VBUNLOCK, CALL_VBRELEASE, CALL_IBLOCK, CALL_IBUNLOCK,
-    CALL_IBRELEASE,
-    CALL_KIND_COUNT
-};
-const char* GFX_CallName(uint32_t kind);        // "SetRenderState" …
-
-struct CallRecord {
-    uint32_t kind = 0;
-    uint32_t a = 0, b = 0, c = 0;
-    Result r = GFX_OK;
-};
-
-// The state a draw ran with.
-struct StateSnapshot {
-    uint32_t rs[RS_LIMIT] = {};                  // render states by number
-    uint32_t tss[MAX_STAGES][TSS_LIMIT] = {};    // stage states by stage and number
-    Texture* textures[MAX_STAGES] = {};
-    uint32_t fvf = 0;
-    float world[16] = {}, view[16] = {}, projection[16] = {};
-    Viewport viewport;
-    Light lights[MAX_LIGHTS] = {};
-    bool lightEnabled[MAX_LIGHTS] = {};
-};
-
-enum DrawKind : uint32_t { DRAW_STREAM = 1, DRAW_INDEXED = 2, DRAW_USERMEMORY = 3 };
-
-struct DrawRecord {
-    uint32_t kind = 0;                           // DRAW_*
-    uint32_t primType = 0, primCount = 0;
-    uint32_t stride = 0;
-    uint32_t vertexBytes = 0;                    // bytes read from user memory (DRAW_USERMEMORY)
-    std::vector<uint8_t> vertices;               // a copy of those bytes
-    uint32_t startVertex = 0;                    // DRAW_STREAM
-    uint32_t minIndex = 0, numVertices = 0, startIndex = 0, baseVertex = 0;  // DRAW_INDEXED
-    VertexBuffer* streamSource = nullptr;
-    IndexBuffer* indices = nullptr;
-    bool inScene = false;                        // between BeginScene and EndScene
-    StateSnapshot state;
-
-    DrawRecord() = default;
-    explicit DrawRecord(const StateSnapshot& s) : state(s) {}   // no zeroing before the copy
-};
-
-class RecordingDevice : public Device {
-public:
-    // ---- What happened ----
-    virtual const std::vector<CallRecord>& Calls() const = 0;
-    virtual int CallCount(uint32_t kind) const = 0;
-    virtual const std::vector<DrawRecord>& Draws() const = 0;
-    virtual void ClearLog() = 0;                // forgets calls and draws, keeps state and resources
-    virtual const StateSnapshot& State() const = 0;   // the current state
-    virtual PresentParams LastPresentParams() const = 0;
-    virtual int PresentCount() const = 0;
-    virtual uint32_t LastClearColour() const = 0;
-
-    // ---- Resources (leak checks) ----
-    virtual int LiveTextures() const = 0;
-    virtual int LiveVertexBuffers() const = 0;
-    virtual int LiveIndexBuffers() const = 0;
-    virtual int CreatedTextures() const = 0;    // ever created
-    virtual int CreatedVertexBuffers() const = 0;
-    virtual int CreatedIndexBuffers() const = 0;
-    // The bytes a texture was created with (RGBA8 or DXT blocks); null for a foreign pointer.
-    virtual const std::vector<uint8_t>* TextureData(const Texture* t) const = 0;
-
-    // ---- Scripting ----
-    // Every TestCooperativeLevel takes the next queued result; with the queue empty it returns the
-    // standing level. A successful Reset turns a standing GFX_DEVICENOTRESET into GFX_OK.
-    virtual void SetCooperativeLevel(Result r) = 0;
-    virtual void QueueCooperativeLevels(const std::vector<Result>& results) = 0;
-    // The next `count` calls of `kind` fail with `r` (nothing else happens in them).
-    virtual void FailNext(uint32_t kind, Result r, int count) = 0;
-    // When on, Reset fails with GFX_INVALIDCALL while vertex or index buffers are alive (buffers
-    // must be released before a reset). Off by default.
-    virtual void SetStrictReset(bool on) = 0;
-    virtual void SetDesktopMode(const DisplayMode& mode) = 0;   // default 1024 × 768, 60 Hz
-    virtual void SetAdapterInfo(const char* description, const char* driver) = 0;
-};
 
 } // namespace gfx

@@ -2,7 +2,7 @@
 // strides, vertex counts per primitive, texture data sizes, the default device state, the
 // factory error text and the device destructor.
 // Depends on: nothing but the standard library. Limits: names are fixed texts.
-#include "platform/gfx/gfx_local.h"
+#include "platform/gfx/recording_device.h"
 
 #include <cstdarg>
 #include <cstdio>

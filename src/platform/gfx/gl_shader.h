@@ -1,6 +1,6 @@
 // platform/gfx (local) — the GL device's shader programs: the fixed-function behaviour the
 // engine relies on (transforms, pre-transformed vertices, directional lighting, stage-0 colour
-// and alpha operations, alpha test). Used by gl_device.cpp only.
+// and alpha operations, alpha test). Used by the GL backend (gl_*.cpp) only.
 // Depends on: libepoxy (a current GL 3.3 core context).
 #pragma once
 #include <epoxy/gl.h>

@@ -8,7 +8,7 @@
 // Tests script it: lost / not-reset cooperative levels, failing calls of any kind, resets that
 // refuse while buffers live.
 // Depends on: gfx.h, the standard library. Limits: memory grows with the logs until ClearLog.
-#include "platform/gfx/gfx_local.h"
+#include "platform/gfx/recording_device.h"
 
 #include <algorithm>
 #include <cstring>
@@ -250,6 +250,8 @@ public:
         if (level_ == GFX_DEVICELOST || level_ == GFX_DEVICENOTRESET)
             return Log(CALL_PRESENT, 0, 0, 0, GFX_DEVICELOST);
         ++presents_;
+        lastFrame_ = DrawStats{frameDraws_, frameDraws_};   // no merging: every call is a draw
+        frameDraws_ = 0;
         return Log(CALL_PRESENT, 0, 0, 0, GFX_OK);
     }
 
@@ -441,6 +443,7 @@ public:
     DrawRecord& NewDraw(uint32_t kind, uint32_t type, uint32_t primCount, uint32_t stride)
     {
         draws_.emplace_back(state_);
+        ++frameDraws_;
         DrawRecord& d = draws_.back();
         d.kind = kind;
         d.primType = type;
@@ -540,6 +543,7 @@ public:
     const StateSnapshot& State() const override { return state_; }
     PresentParams LastPresentParams() const override { return pp_; }
     int PresentCount() const override { return presents_; }
+    DrawStats LastFrameDrawStats() const override { return lastFrame_; }
     uint32_t LastClearColour() const override { return clearColour_; }
 
     int LiveTextures() const override { return (int)textures_.size(); }
@@ -588,6 +592,8 @@ private:
     int counts_[CALL_KIND_COUNT] = {};
     std::vector<DrawRecord> draws_;
     int presents_ = 0;
+    uint32_t frameDraws_ = 0;
+    DrawStats lastFrame_;
     uint32_t clearColour_ = 0xFF000000u;
     RecVertexBuffer* stream_ = nullptr;
     uint32_t stride_ = 0;

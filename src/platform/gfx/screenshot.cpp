@@ -55,7 +55,7 @@ bool GFX_ScreenshotNamed(const char* name)
     Device* dev = GFX_ScreenshotDevice();
     if (!dev) return false;
     if (!GFX_ScreenshotNameOk(name)) {
-        fprintf(stderr, "screenshot: refused the name \"%s\" (use 1-64 of A-Z a-z 0-9 _ -)\n", name ? name : "");
+        os::OS_Log("screenshot: refused the name \"%s\" (use 1-64 of A-Z a-z 0-9 _ -)", name ? name : "");
         return false;
     }
     const char* dir = getenv("ZANDOR_SHOT_DIR");
@@ -64,7 +64,7 @@ bool GFX_ScreenshotNamed(const char* name)
     path += name;
     path += ".png";
     if (!GFX_SaveScreenshot(dev, path.c_str())) {
-        fprintf(stderr, "screenshot: could not write %s\n", path.c_str());
+        os::OS_Log("screenshot: could not write %s", path.c_str());
         return false;
     }
     return true;

@@ -126,7 +126,7 @@ void OS_SetFixedStepMs(unsigned ms);                  // counter steps ms per re
 int OS_MessageBox(const char* text, const char* caption, unsigned flags);  // BoxResult; headless: stderr + default
 bool OS_SetClipboardText(const char* text);
 std::string OS_GetClipboardText();
-bool OS_OpenURL(const char* url);                     // http:, https: or mailto: only; no shell is involved
+bool OS_OpenURL(const char* url);                     // http:, https: or mailto: only; no shell is involved; with ZANDOR_URL_CAPTURE=file, appended to that file instead
 std::string OS_UserName();                            // the login name
 
 // ---- Files and folders (UTF-8 paths) ----
@@ -150,12 +150,20 @@ std::string OS_RegFilePath();
 std::string OS_RegSetAside(std::string* reason);      // where the last OS_RegOpen moved an unreadable or oversized file ("" none), and why
 void OS_RegClose();                                   // forgets the open key and its values (the file stays)
 
+// ---- Messages of the platform layers ----
+// Platform code (os, gfx, snd) tells of problems through OS_Log. The lines go to the sink a
+// higher layer installs (the log installs one while Log.txt is open); with none installed they
+// go to standard error, so nothing said before the log opens is lost. Main thread only.
+using LogSink = void (*)(const char* line);
+void OS_SetLogSink(LogSink sink);                     // null: back to standard error
+void OS_Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // one line, no newline needed
+
 // ---- Scripted runs (ZANDOR_SCRIPT, ZANDOR_FIXED_STEP_MS) ----
 using ScreenshotHook = bool (*)(const char* name);
 void OS_SetScreenshotHook(ScreenshotHook hook);       // platform/gfx installs its back-buffer grab
 void OS_ScriptFrameEnd();                             // called once per presented frame: runs timed script steps
 bool OS_ScriptLoadFile(const std::string& path);      // starts a script file (the SDL backend does this for ZANDOR_SCRIPT)
-bool OS_ScriptLoadText(const std::string& text);      // starts a script held in memory; bad lines go to stderr
+bool OS_ScriptLoadText(const std::string& text);      // starts a script held in memory; bad lines go to OS_Log
 bool OS_ScriptRunning();                              // steps are left to run
 
 // ---- Keyboard map ----

@@ -53,7 +53,7 @@ unsigned FixedStepFromEnv()
     char* end = nullptr;
     long ms = strtol(v, &end, 10);
     if (*end != '\0' || ms < 1 || ms > 1000) {
-        fprintf(stderr, "ZANDOR_FIXED_STEP_MS=\"%s\" is not a step of 1 to 1000 ms; using real time\n", v);
+        OS_Log("ZANDOR_FIXED_STEP_MS=\"%s\" is not a step of 1 to 1000 ms; using real time", v);
         return 0;
     }
     return (unsigned)ms;
@@ -493,6 +493,17 @@ bool OS_OpenURL(const char* url)
     if (!UrlAllowed(url)) {
         OS_SetLastError("refused to open an address that is not http:, https: or mailto:");
         return false;
+    }
+    // Tests (and a player without a browser) can have the address written to a file instead.
+    const char* capture = getenv("ZANDOR_URL_CAPTURE");
+    if (capture && *capture) {
+        FILE* f = fopen(capture, "a");
+        if (!f) {
+            OS_SetLastError("cannot write the address to ZANDOR_URL_CAPTURE");
+            return false;
+        }
+        bool ok = fprintf(f, "%s\n", url) > 0;
+        return fclose(f) == 0 && ok;
     }
     return B().openURL(url);
 }

@@ -12,7 +12,7 @@
 //     quit                     close the window, as the close box does
 // Once a script has moved the cursor it owns the cursor position until its last step has run.
 // Depends on: os_common.cpp (queue, cursor), os_keymap.cpp, os_files.cpp (reading the file).
-// Limits: 1 MiB of script, 65536 steps, lines of 4096 bytes; bad lines are reported on stderr
+// Limits: 1 MiB of script, 65536 steps, lines of 4096 bytes; bad lines are reported through OS_Log
 // with their line number and skipped.
 #include <cmath>
 #include <charconv>
@@ -207,8 +207,8 @@ void Run(const Step& st)
         break;
     }
     case STEP_SCREENSHOT:
-        if (!g_hook) fprintf(stderr, "script: screenshot %s: no screenshot hook installed\n", st.text.c_str());
-        else if (!g_hook(st.text.c_str())) fprintf(stderr, "script: screenshot %s failed\n", st.text.c_str());
+        if (!g_hook) OS_Log("script: screenshot %s: no screenshot hook installed", st.text.c_str());
+        else if (!g_hook(st.text.c_str())) OS_Log("script: screenshot %s failed", st.text.c_str());
         break;
     case STEP_QUIT:
         Post(MSG_CLOSE, 0, 0);
@@ -240,7 +240,7 @@ bool OS_ScriptLoadText(const std::string& text)
 {
     OS_ScriptStop();
     if (text.size() > kScriptLimit) {
-        fprintf(stderr, "script: longer than %zu bytes; not run\n", kScriptLimit);
+        OS_Log("script: longer than %zu bytes; not run", kScriptLimit);
         return false;
     }
     size_t start = 0;
@@ -252,7 +252,7 @@ bool OS_ScriptLoadText(const std::string& text)
         std::string raw = text.substr(start, end - start);
         start = end + 1;
         if (raw.size() > kLineLimit) {
-            fprintf(stderr, "script line %d: longer than %zu bytes (skipped)\n", lineNo, kLineLimit);
+            OS_Log("script line %d: longer than %zu bytes (skipped)", lineNo, kLineLimit);
             continue;
         }
         std::string line = raw;
@@ -262,13 +262,13 @@ bool OS_ScriptLoadText(const std::string& text)
         while (!line.empty() && (line.back() == '\r')) line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         if (g_steps.size() >= kStepLimit) {
-            fprintf(stderr, "script line %d: more than %zu steps; the rest is ignored\n", lineNo, kStepLimit);
+            OS_Log("script line %d: more than %zu steps; the rest is ignored", lineNo, kStepLimit);
             break;
         }
         Step st;
         const char* why = "";
         if (!ParseStep(line, &st, &why)) {
-            fprintf(stderr, "script line %d: %s: %s (skipped)\n", lineNo, why, Trim(line).c_str());
+            OS_Log("script line %d: %s: %s (skipped)", lineNo, why, Trim(line).c_str());
             continue;
         }
         g_steps.push_back(st);
@@ -281,7 +281,7 @@ bool OS_ScriptLoadFile(const std::string& path)
 {
     std::vector<uint8_t> bytes;
     if (!OS_ReadFile(path, &bytes)) {
-        fprintf(stderr, "script: cannot read \"%s\"\n", path.c_str());
+        OS_Log("script: cannot read \"%s\"", path.c_str());
         OS_ScriptStop();
         return false;
     }
