@@ -27,6 +27,8 @@
 #include "render/texture.h"
 #include "render/view.h"
 #include "ui/font.h"
+#include "ui/page.h"
+#include "ui/widget.h"
 #include "ui/lang.h"
 
 uint8_t HUD_Paused = 0;
@@ -50,12 +52,19 @@ constexpr float kDarkDepth = 0.01f;      // in front of the board, behind the pa
 // 3 quit to the title, 4 restart, 5 instructions).
 int RunPausePage(float alpha)
 {
-    (void)alpha;
-    return 0;
+    PAGE_SetFade(alpha);
+    const int result = PAGE_Show("PAG_APAUSE", true);
+    PAGE_Tick();
+    return result;
 }
 
-// The MENU button: true when it was clicked.
-bool RunMenuButton() { return false; }
+// The MENU button at the bottom right: true when it was clicked.
+bool RunMenuButton()
+{
+    WID_SetScale(0.4f);
+    WID_SetAlpha(1.0f);
+    return WID_Button(nullptr, 1, "T_MENU", 0.929f, 0.95f, 0);
+}
 
 // Pausing on focus loss takes the moment the focus goes: a window that never had it (a bare X
 // server, a window manager that does not give it) plays on instead of pausing for ever.
