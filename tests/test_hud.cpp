@@ -249,7 +249,8 @@ TEST_F(HudTest, TheLastBoardOfALevelSetEndsTheGameAtTheTitle)
     // No set being played counts the arcade list; with none read there is no next board.
     ARC_BoardState = ARC_NEXT_BOARD;
     FONT_ResetCounts();
-    Frame();
+    TIM_RealDelta = 0.05f;
+    HUD_Results();
     EXPECT_STREQ(FONT_LastText(), "T_SETDONE");
     float t = 0.05f;
     while (GAM_Mode == GAM_MODE_PLAY && t < 10.0f) {

@@ -18,7 +18,7 @@ printf '#WINDOWED\n' > "$run/inst/Config.txt"
 cat > "$run/script.txt" <<'SCRIPT'
 wait 30
 screenshot flow_1_title
-move 0.36 0.475
+move 0.35 0.515
 wait 3
 click left
 wait 40
@@ -48,7 +48,7 @@ wait 2
 click left
 wait 30
 screenshot flow_5_title_again
-move 0.64 0.475
+move 0.65 0.515
 wait 2
 click left
 wait 40
