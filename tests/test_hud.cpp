@@ -243,3 +243,20 @@ TEST_F(HudTest, ThePointerHintShowsAfterHalfASecondOfHoldingWithArrowsOnlyWhereT
     BLK_HeldObject = nullptr;
     BLK_MoveMask = 0;
 }
+
+TEST_F(HudTest, TheLastBoardOfALevelSetEndsTheGameAtTheTitle)
+{
+    // No set being played counts the arcade list; with none read there is no next board.
+    ARC_BoardState = ARC_NEXT_BOARD;
+    FONT_ResetCounts();
+    TIM_RealDelta = 0.05f;
+    HUD_Results();
+    EXPECT_STREQ(FONT_LastText(), "T_SETDONE");
+    float t = 0.05f;
+    while (GAM_Mode == GAM_MODE_PLAY && t < 10.0f) {
+        Frame();
+        t += 0.05f;
+    }
+    EXPECT_EQ(GAM_Mode, GAM_MODE_TITLE);
+    EXPECT_NEAR(t, 3.5f, 0.06f);
+}

@@ -209,3 +209,36 @@ TEST_F(LevelListTest, ShippedLevelSetsNameBoardsThatRead)
     EXPECT_EQ(log.find("unknown tag"), std::string::npos);
     EXPECT_EQ(log.find("no END"), std::string::npos);
 }
+
+// A level set's game plays the set's boards in order; without one, the arcade list.
+TEST_F(LevelListTest, PlayLevelsComeFromTheChosenSetElseTheArcadeList)
+{
+    {
+        std::ofstream f(dir_ + "/Zandor.lmo", std::ios::binary);
+        f << TEST_MakeArchive({{"TXT_GAMEID", "#GAMEID ZNDR\n"}, {"LEV_ARCADE01", "TIM 40 END"},
+                               {"LEV_ONE", "TIM 11 END"}, {"LEV_TWO", "TIM 22 END"}});
+    }
+    ASSERT_TRUE(LMO_OpenAll());
+    Parse("LED_ARCADE", "TESSIVAL GAME #LEVEL \"arcade01\"");
+    Parse("LED_SET", "TESSIVAL #NAME \"Two\" #LEVEL \"one\" #LEVEL \"two\" #END");
+    ASSERT_EQ(SET_SetCount, 1);
+
+    struct Case { int playing, index, wantIndex; const char* text; int count; };
+    const Case cases[] = {
+        {-1, 0, 0, "TIM 40 END", 1},
+        {0, 0, 0, "TIM 11 END", 2},
+        {0, 1, 1, "TIM 22 END", 2},
+        {0, 5, 0, "TIM 11 END", 2},      // past the set's end: its first board
+        {3, 0, 0, "TIM 40 END", 1},      // no such set: the arcade list
+    };
+    for (const Case& c : cases) {
+        SET_Playing = c.playing;
+        int index = c.index;
+        const std::string path = SET_PlayLevel(&index);
+        EXPECT_EQ(index, c.wantIndex);
+        EXPECT_EQ(TEST_ReadText(path), c.text);
+        EXPECT_EQ(SET_PlayCount(), c.count);
+        SET_DeleteTemp();
+    }
+    SET_Playing = -1;
+}

@@ -13,7 +13,8 @@
 #include "core/math.h"
 #include "scene/object.h"
 
-enum : int { ARC_PLAYING = 0, ARC_RESTARTING = 1, ARC_LOST = 3, ARC_HANDED_BACK = 4 };
+// ARC_NEXT_BOARD: a level set's board has run its time; the set's next board follows.
+enum : int { ARC_PLAYING = 0, ARC_RESTARTING = 1, ARC_LOST = 3, ARC_HANDED_BACK = 4, ARC_NEXT_BOARD = 5 };
 
 extern int ARC_Difficulty;         // 1..3; 0 before any arcade game
 extern float ARC_CurveTime;        // one unit per minute of play; starts at 6, 9 or 12

@@ -16,6 +16,7 @@
 #include "game/block.h"
 #include "game/camera.h"
 #include "game/level.h"
+#include "game/levellist.h"
 #include "game/match.h"
 #include "game/mode.h"
 #include "game/play.h"
@@ -26,6 +27,9 @@
 #include "render/texture.h"
 #include "render/view.h"
 #include "ui/font.h"
+#include "ui/page.h"
+#include "ui/widget.h"
+#include "ui/lang.h"
 
 uint8_t HUD_Paused = 0;
 float HUD_PauseFade = 0.0f;
@@ -48,12 +52,19 @@ constexpr float kDarkDepth = 0.01f;      // in front of the board, behind the pa
 // 3 quit to the title, 4 restart, 5 instructions).
 int RunPausePage(float alpha)
 {
-    (void)alpha;
-    return 0;
+    PAGE_SetFade(alpha);
+    const int result = PAGE_Show("PAG_APAUSE", true);
+    PAGE_Tick();
+    return result;
 }
 
-// The MENU button: true when it was clicked.
-bool RunMenuButton() { return false; }
+// The MENU button at the bottom right: true when it was clicked.
+bool RunMenuButton()
+{
+    WID_SetScale(0.4f);
+    WID_SetAlpha(1.0f);
+    return WID_Button(nullptr, 1, "T_MENU", 0.929f, 0.95f, 0);
+}
 
 // Pausing on focus loss takes the moment the focus goes: a window that never had it (a bare X
 // server, a window manager that does not give it) plays on instead of pausing for ever.
@@ -89,6 +100,24 @@ void DrawScoreLine(const char* label, int value, float top)
     FONT_SetBox(0.017f, top + 0.037f, 1.0f, 1.0f);
     FONT_SetColour(1.0f, 1.0f, 1.0f);
     FONT_DrawText(number, 0.84f, 0.6f, 0.928f, 'l');
+}
+
+// A level set's game: which board of how many, and the board's time left, at the top left.
+void SetBoardPanel()
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", GAM_ArcadeIndex + 1);
+    LANG_SetVariable(0, text);
+    std::snprintf(text, sizeof text, "%d", SET_PlayCount());
+    LANG_SetVariable(1, text);
+    const int left = (int)std::ceil(LEV_TimeLeft);
+    std::snprintf(text, sizeof text, "%d:%02d", left / 60, left % 60);
+    FONT_SetBox(0.02f, 0.02f, 1.0f, 1.0f);
+    FONT_SetColour(0.6f, 0.6f, 0.6f);
+    FONT_DrawText("T_BOARDOF", 1.0f, 0.375f, 0.51f, 'l');
+    FONT_SetBox(0.017f, 0.057f, 1.0f, 1.0f);
+    FONT_SetColour(0.5f, 0.5f, 0.5f);
+    FONT_DrawText(text, 0.84f, 0.6f, 0.928f, 'l');
 }
 
 void MenuButton()
@@ -213,11 +242,17 @@ void HUD_Results()
         return;
     }
     HUD_ResultFade += TIM_RealDelta / kResultSeconds;
+    const bool lastBoard = GAM_ArcadeIndex + 1 >= SET_PlayCount();
     if (HUD_ResultFade >= 1.0f) {
         HUD_ResultFade = 1.0f;
         if (state == ARC_RESTARTING) {
             ARC_BoardState = ARC_PLAYING;
             LVL_Start(-1, false);
+        } else if (state == ARC_NEXT_BOARD && !lastBoard) {
+            // The set's next board, filled afresh; the score carries on.
+            ARC_BoardState = ARC_PLAYING;
+            SET_CurrentLevel = ++GAM_ArcadeIndex;
+            if (!LVL_Start(GAM_ArcadeIndex, false)) GAM_SetMode(GAM_MODE_TITLE);
         } else {
             // A lost arcade game goes back to the title; nothing more is drawn this frame.
             KeepCameraForLevel();
@@ -228,10 +263,14 @@ void HUD_Results()
         }
         GAM_ModeTime = 0.0f;
     }
-    if (state != ARC_RESTARTING) return;
+    const char* message = state == ARC_RESTARTING ? "T_RESTARTING"
+                          : state == ARC_NEXT_BOARD ? (lastBoard ? "T_SETDONE" : "T_NEXTBOARD")
+                                                    : nullptr;
+    if (!message) return;
     FONT_SetBox(0.0f, 0.4f, 1.0f, 1.0f);
-    FONT_SetColour(128.0f / 255.0f, 0.0f, 0.0f);
-    FONT_DrawText("RESTARTING\nLEVEL", std::sin(MTH_PI * HUD_ResultFade), 1.0f, 1.6f, 'c');
+    if (state == ARC_RESTARTING) FONT_SetColour(128.0f / 255.0f, 0.0f, 0.0f);
+    else FONT_SetColour(0.62f, 0.52f, 0.26f);
+    FONT_DrawText(message, std::sin(MTH_PI * HUD_ResultFade), 1.0f, 1.6f, 'c');
 }
 
 void HUD_ScorePanel()
@@ -242,13 +281,14 @@ void HUD_ScorePanel()
     int& best = HUD_Best[ARC_Difficulty];
     if (score > best) best = score;
     if (best == 0) {
-        DrawScoreLine("Score", score, 0.916f);
+        DrawScoreLine("T_SCORE", score, 0.916f);
     } else if (best == score) {
-        DrawScoreLine("New High Score", best, 0.916f);
+        DrawScoreLine("T_NEWHIGHSCORE", best, 0.916f);
     } else {
-        DrawScoreLine("Score", score, 0.806f);
-        DrawScoreLine("High Score", best, 0.916f);
+        DrawScoreLine("T_SCORE", score, 0.806f);
+        DrawScoreLine("T_HIGHSCORE", best, 0.916f);
     }
+    if (SET_Playing >= 0) SetBoardPanel();
 }
 
 float HUD_HintAlpha() { return g_hintAlpha; }

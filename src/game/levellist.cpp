@@ -274,6 +274,27 @@ void SET_DeleteTemp()
     if (os::OS_FileExists(path)) os::OS_DeleteFile(path);
 }
 
+int SET_Playing = -1;
+
+std::string SET_PlayLevel(int* index)
+{
+    if (SET_Playing < 0 || SET_Playing >= SET_SetCount) return SET_ArcadeLevel(index);
+    const LevelSet& set = SET_Sets[SET_Playing];
+    int i = index ? *index : 0;
+    if (i < 0 || i >= set.levelCount) {
+        i = 0;
+        if (index) *index = 0;
+    }
+    if (set.levelCount == 0) return "";
+    return SET_ResolveLevel(set.levels[i]);
+}
+
+int SET_PlayCount()
+{
+    if (SET_Playing < 0 || SET_Playing >= SET_SetCount) return SET_ArcadeCount;
+    return SET_Sets[SET_Playing].levelCount;
+}
+
 std::string SET_ArcadeLevel(int* index)
 {
     int i = index ? *index : 0;
@@ -297,6 +318,7 @@ void SET_BuildChoiceList()
 
 void SET_ResetForTests()
 {
+    SET_Playing = -1;
     for (int i = 0; i < SET_ArcadeCount; i++) FreeRef(SET_Arcade[i]);
     SET_ArcadeCount = 0;
     for (int s = 0; s < SET_SetCount; s++) {

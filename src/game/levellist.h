@@ -36,6 +36,7 @@ extern int SET_CurrentSet;                  // current set index
 extern int SET_CurrentLevel;                // current level index in that set
 extern int SET_Choice[SET_MaxSets];         // sets offered for choice
 extern int SET_ChoiceCount;
+extern int SET_Playing;                     // the level set being played; -1: the arcade list
 
 std::string SET_TempPath();                 // "<data folder>/TESSIVAL_Temp"
 void SET_LoadListEntry(const char* cid, uint8_t* data, int size);  // the "LED" loader
@@ -45,5 +46,8 @@ std::string SET_ResolveLevel(const LevelRef& ref);  // path to read; "" when the
 void SET_DeleteTemp();                      // removes the temporary level file
 std::string SET_ArcadeLevel(int* index);    // resolves arcade entry *index (reset to 0 when out
                                             // of the list); "" when there is none
+std::string SET_PlayLevel(int* index);     // the level at *index of the set being played, else
+                                            // of the arcade list (reset to 0 when out of it)
+int SET_PlayCount();                        // levels in the set being played, or the arcade list
 void SET_BuildChoiceList();                 // every set not named "puzzle" or "editor" (any case)
 void SET_ResetForTests();                   // frees every list and set

@@ -9,12 +9,15 @@
 #include "game/mode.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "core/appflags.h"
 #include "core/clock.h"
 #include "core/input.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "game/arcade.h"
 #include "game/block.h"
 #include "game/board.h"
@@ -31,7 +34,8 @@
 #include "render/mesh.h"
 #include "render/screen.h"
 #include "render/texture.h"
-#include "core/settings.h"
+#include "ui/font.h"
+#include "ui/lang.h"
 #include "ui/page.h"
 #include "ui/widget.h"
 #include "scene/object.h"
@@ -72,6 +76,74 @@ void DrawTitleBack()
     SCR_SetUV(0.04f * t, -0.2f * t, 1.0f + 0.04f * t, 1.0f - 0.2f * t);
     SCR_Draw();
     DRW_SetAddress(wasAddress);
+}
+
+// The title page and what its buttons do. A click anywhere restarts the mode's clock.
+void TitlePage()
+{
+    if (PageText* welcome = PAGE_FindText("welcome", 0)) {
+        const char* name = GAM_PlayerName ? GAM_PlayerName() : "";
+        if (name && name[0]) {
+            LANG_SetVariable(0, name);
+            PAGE_SetText(welcome, "T_WELCOME");
+        } else {
+            PAGE_SetText(welcome, "");
+        }
+    }
+    const int result = PAGE_Show("PAG_TITLE", true);
+    PAGE_Tick();
+    if (MOU_LeftPressed) GAM_ModeTime = 0.0f;
+    GAM_TitleResult(result);
+}
+
+// The level-set choice: every set offered with its name, description and size; the chosen
+// set and a difficulty start an arcade game on its boards. Escape or Back return to the title.
+int g_setChoice = 1;       // 1 + index into the choice list
+int g_setDifficulty = 1;
+
+void LevelSetPage()
+{
+    WID_DrawPanel(WID_PANEL_DIALOG, 0.14f, 0.08f, 0.86f, 0.92f, 1.0f);
+    FONT_SetBox(0.0f, 0.13f, 1.0f, 0.2f);
+    FONT_SetColour(0.62f, 0.52f, 0.26f);
+    FONT_DrawText("T_SETS_TITLE", 1.0f, 1.55f, 1.9f, 'c');
+    if (KEY_Pressed[INP_KEY_ESCAPE]) {
+        GAM_SetMode(GAM_MODE_TITLE);
+        return;
+    }
+    if (SET_ChoiceCount == 0) {
+        FONT_SetBox(0.2f, 0.45f, 0.8f, 0.55f);
+        FONT_SetColour(0.5f, 0.5f, 0.5f);
+        FONT_DrawText("T_SETS_NONE", 1.0f, 0.6f, 0.7f, 'c');
+    }
+    if (g_setChoice < 1 || g_setChoice > SET_ChoiceCount) g_setChoice = 1;
+    char text[16];
+    for (int i = 0; i < SET_ChoiceCount && i < 6; i++) {
+        const LevelSet& set = SET_Sets[SET_Choice[i]];
+        const float y = 0.26f + i * 0.1f;
+        WID_SetScale(0.7f);
+        WID_Button(&g_setChoice, i + 1, set.name ? set.name : set.source, 0.33f, y, 0);
+        std::snprintf(text, sizeof text, "%d", set.levelCount);
+        LANG_SetVariable(0, text);
+        FONT_SetBox(0.46f, y - 0.035f, 0.83f, y + 0.035f);
+        FONT_SetColour(0.46f, 0.46f, 0.47f);
+        FONT_Select(2);
+        FONT_DrawText(set.description ? set.description : "T_SETS_BOARDS", 1.0f, 0.55f, 0.62f, 'l');
+    }
+    static const char* const kLevels[3] = {"T_TTL_EASY", "T_TTL_MEDIUM", "T_TTL_HARD"};
+    for (int d = 1; d <= 3; d++) {
+        WID_SetScale(0.7f);
+        WID_Button(&g_setDifficulty, d, kLevels[d - 1], 0.5f + (d - 2) * 0.14f, 0.74f, 0);
+    }
+    WID_SetScale(0.75f);
+    WID_SetGreyed(SET_ChoiceCount == 0, false);
+    if (WID_Button(nullptr, 1, "T_SETS_PLAY", 0.42f, 0.84f, INP_KEY_ENTER) && SET_ChoiceCount > 0) {
+        GAM_ChooseSet(SET_Choice[g_setChoice - 1], g_setDifficulty);
+        GAM_RequestMode(GAM_MODE_PLAY);
+    }
+    WID_SetGreyed(false, false);
+    WID_SetScale(0.75f);
+    if (WID_Button(nullptr, 2, "T_SETS_BACK", 0.58f, 0.84f, 0)) GAM_SetMode(GAM_MODE_TITLE);
 }
 
 void EnterMode(int mode, int previous)
@@ -162,6 +234,26 @@ void GAM_RequestMode(int mode)
 
 bool GAM_RequestPending() { return g_pending != 0; }
 
+const char* (*GAM_PlayerName)() = nullptr;
+
+void GAM_TitleResult(int result)
+{
+    switch (result) {
+    case 1: case 2: case 3:
+        GAM_ChooseArcade(result);
+        GAM_RequestMode(GAM_MODE_PLAY);
+        break;
+    case 4: break;   // the options page opens with the profiles and set-up pages
+    case 5: GAM_ShowInstructions(false); break;
+    case 6: APP_Quit = 1; break;
+    case 7: GAM_SetMode(GAM_MODE_LEVELSETS); break;
+    case 10: GAM_SetMode(GAM_MODE_TITLEBACK); break;
+    case 11: break;  // the players page opens with the profiles
+    case 12: GAM_SetMode(GAM_MODE_SCORES); break;
+    default: break;
+    }
+}
+
 // The instructions are a mode of their own but not a change of game: entered and left directly,
 // without entry actions, so a board paused underneath is still there when they close.
 void GAM_ShowInstructions(bool backToPlay)
@@ -188,6 +280,23 @@ void GAM_ChooseArcade(int difficulty)
     ARC_StartGame(difficulty);
     GAM_FillLayers = 2 + difficulty;
     GAM_ArcadeIndex = 0;
+    SET_Playing = -1;
+}
+
+void GAM_ChooseSet(int set, int difficulty)
+{
+    if (difficulty < 1 || difficulty > 3) {
+        LOG_Write("GAM_ChooseSet : no difficulty %d", difficulty);
+        return;
+    }
+    if (set < 0 || set >= SET_SetCount || SET_Sets[set].levelCount == 0) {
+        LOG_Write("GAM_ChooseSet : no level set %d", set);
+        return;
+    }
+    GAM_ChooseArcade(difficulty);
+    SET_Playing = set;
+    SET_CurrentSet = set;
+    SET_CurrentLevel = 0;
 }
 
 void GAM_Update()
@@ -229,15 +338,27 @@ void GAM_Draw()
         DrawTitleBack();
         break;
     case GAM_MODE_TITLE:
-    case GAM_MODE_INSTRUCTIONS:
-    case GAM_MODE_LEVELSETS:
-    case GAM_MODE_SCORES:
-        // Their pages draw over this as they arrive.
         TTL_DrawBackground();
         if (CFG_ShowPage[0]) {   // the developer switch #SHOWPAGE: one page over the background
             PAGE_Show(CFG_ShowPage, true);
             PAGE_Tick();
+        } else {
+            TitlePage();
         }
+        break;
+    case GAM_MODE_INSTRUCTIONS:
+        TTL_DrawBackground();
+        if (PAGE_Show("PAG_INS01", true) == 1 || KEY_Pressed[INP_KEY_ESCAPE]) GAM_InstructionsDone();
+        PAGE_Tick();
+        break;
+    case GAM_MODE_LEVELSETS:
+        TTL_DrawBackground();
+        LevelSetPage();
+        break;
+    case GAM_MODE_SCORES:
+        // The high-score screen arrives with the profiles; until then Escape goes back.
+        TTL_DrawBackground();
+        if (KEY_Pressed[INP_KEY_ESCAPE]) GAM_SetMode(GAM_MODE_TITLE);
         break;
     default:
         break;

@@ -34,6 +34,11 @@ void GAM_SetMode(int mode);       // immediate change with the entry actions; en
 void GAM_RequestMode(int mode);   // change after a fade to black; ignored while one waits
 bool GAM_RequestPending();
 void GAM_ChooseArcade(int difficulty);  // the title's arcade choice 1..3, without the request
+void GAM_TitleResult(int result);  // what a title page result does (1..12)
+extern const char* (*GAM_PlayerName)();  // the current player's name (UTF-8), installed by the
+                                  // profiles; null or "" shows no welcome
+void GAM_ChooseSet(int set, int difficulty);  // a level set (index into the sets) at 1..3: an
+                                  // arcade game on the set's boards in order; no request
 void GAM_ShowInstructions(bool backToPlay);  // mode 16 directly, the board left as it is
 void GAM_InstructionsDone();      // the instructions page closed: back to play or the title
 void GAM_FindContent();           // content ids (textures, materials, models) looked up once after a load

@@ -66,7 +66,7 @@ bool LVL_Start(int level, bool killAgain)
         BLK_KillAll();
         LEV_ClearGrid();
         int index = level;
-        std::string path = SET_ArcadeLevel(&index);
+        std::string path = SET_PlayLevel(&index);
         if (path.empty()) {
             LOG_Write("Arcade level %d is not in the arcade list", level);
             return false;
@@ -135,6 +135,9 @@ void GAME_Update()
     if (!fading && !paused) {
         LEV_TimeLeft -= TIM_GameDelta;
         if (LEV_TimeLeft < 0.0f) LEV_TimeLeft = 0.0f;
+        // A level set's board lasts its level's time; then the set's next board comes.
+        if (SET_Playing >= 0 && LEV_TimeLeft <= 0.0f && ARC_BoardState == ARC_PLAYING && !ARC_GameOver)
+            ARC_BoardState = ARC_NEXT_BOARD;
     }
     ARC_PanicFlag();
     BLK_RunQueue();

@@ -179,6 +179,61 @@ Image MakeLoadingBar()
     return img;
 }
 
+// The five blocks in a row on a clear background, for the title under the game's name.
+Image MakeTitleBlocks()
+{
+    Image img(512, 128, true);
+    for (int i = 0; i < 5; ++i) DrawBlock(img, kBlocks[i], 56.0f + i * 100.0f, 60.0f, 38.0f);
+    return img;
+}
+
+// A white arrow along a segment, with a dark rim, for the instructions' pictures.
+void DrawArrow(Image& img, float x0, float y0, float x1, float y1, float width)
+{
+    const float len = std::hypot(x1 - x0, y1 - y0), ux = (x1 - x0) / len, uy = (y1 - y0) / len;
+    const float hx = x1 - ux * width * 2.2f, hy = y1 - uy * width * 2.2f;
+    const float head[3][2] = {{x1, y1}, {hx - uy * width * 1.6f, hy + ux * width * 1.6f},
+                              {hx + uy * width * 1.6f, hy - ux * width * 1.6f}};
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            const float sx = x + 0.5f, sy = y + 0.5f;
+            const float d = std::min(SdSegment(sx, sy, x0, y0, hx, hy) - width * 0.5f,
+                                     SdPolygon(sx, sy, head, 3));
+            Over(img.at(x, y), {0, 0, 0, 0.7f}, Cover(d - 2.0f, 1.5f));
+            Over(img.at(x, y), {1, 1, 1, 1}, Cover(d));
+        }
+}
+
+// The instructions' pictures, four cells of 128 × 128 side by side: a block dragged one cell,
+// a block climbing onto its neighbour, a group of four of one colour, and a stack too high.
+Image MakeInstructions()
+{
+    Image img(512, 128, true);
+    // 1: drag.
+    DrawBlock(img, kBlocks[0], 40, 74, 22);
+    DrawArrow(img, 62, 74, 112, 74, 8);
+    // 2: climb onto a neighbour.
+    DrawBlock(img, kBlocks[2], 128 + 82, 96, 22);
+    DrawBlock(img, kBlocks[4], 128 + 38, 96, 22);
+    DrawArrow(img, 128 + 38, 66, 128 + 80, 40, 7);
+    // 3: four of a colour in touch vanish.
+    for (int i = 0; i < 3; ++i) DrawBlock(img, kBlocks[1], 256 + 24 + i * 40, 96, 19);
+    DrawBlock(img, kBlocks[1], 256 + 104, 56, 19);
+    for (int k = 0; k < 6; ++k) {
+        const float a = k * kPi / 3, cx = 256 + 100 + std::cos(a) * 28, cy = 30 + std::sin(a) * 12;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 256; x < 384; ++x) {
+                const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+                Over(img.at(x, y), {1.0f, 0.95f, 0.6f, 1}, Clamp01(1.0f - d / 5.0f));
+            }
+    }
+    // 4: a column ten high: the warning line.
+    for (int i = 0; i < 5; ++i) DrawBlock(img, kBlocks[(i + 3) % 5], 384 + 64, 110 - i * 21, 10);
+    for (int y = 14; y < 20; ++y)
+        for (int x = 384 + 16; x < 384 + 112; ++x) Over(img.at(x, y), {0.95f, 0.15f, 0.1f, 1}, 1.0f);
+    return img;
+}
+
 // The pointer hint: a white arrow head pointing right on a soft shaft, alpha-blended; the hint
 // tints it and turns it towards each way a held block may go.
 Image MakePointer()
@@ -203,7 +258,8 @@ struct Entry {
 const Entry kEntries[] = {
     {"TEX_TITLE01", MakeTitle},          {"TEX_TITLEBACK", MakeTitleBack},
     {"TEX_LOADINGBACK", MakeLoadingBack}, {"TEX_LOADINGBAR", MakeLoadingBar},
-    {"TEX_POINTER", MakePointer},
+    {"TEX_POINTER", MakePointer},        {"TEX_TITLEBLOCKS", MakeTitleBlocks},
+    {"TEX_INS01", MakeInstructions},
 };
 
 } // namespace
