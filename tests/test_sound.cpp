@@ -1,6 +1,7 @@
 // Sound device, mixer and sound bank on the manual sound device.
 #include "sound_fixture.h"
 
+#include "app/app.h"
 #include "audio/soundmgr.h"
 #include "platform/snd/snd_mixer.h"
 
@@ -366,4 +367,21 @@ TEST_F(SoundTest, NoDeviceOrNoSoundMakesEveryCallInert)
     std::string log = CloseAndReadLog();
     EXPECT_NE(log.find("DSU01 : DirectSoundCreate8 : SND_NODRIVER"), std::string::npos);
     EXPECT_NE(log.find("SND01 : Failed to Initialise SoundManager : SND_NODRIVER"), std::string::npos);
+}
+
+TEST_F(SoundTest, MinimisingSilencesBeforeThePumpWaits)
+{
+    int id = Add("SND_HUM", SNDT_Wav(1, 44100, 16, SNDT_Ramp16(44100, 0)));
+    int h = SOUND_Play(id, true, -1, 1.0f, 0.0f);
+    SOUND_Update();
+    ASSERT_LT(SOUND_VoiceAttenuation(h), 1.0f);
+    ASSERT_TRUE(APP_CreateWindow());
+    os::Message m{};
+    m.msg = os::MSG_SIZE;
+    m.wParam = os::SIZE_MINIMIZED;
+    os::FAKE_PushMessage(m);
+    APP_PumpMessages();                       // handles the minimise, then would wait
+    EXPECT_EQ(SOUND_VoiceAttenuation(h), 1.0f);
+    EXPECT_TRUE(SOUND_VoiceInUse(h));
+    APP_Active = 1;
 }
