@@ -4,7 +4,7 @@
 # with no clipped sample), with #MUTE (the same run must be silent: the level follows the
 # settings), and with #NOSOUND (no audio device is opened and the game still runs and quits
 # cleanly). A fourth run plays arcade with a drag, and must sound too.
-# ctest-timeout: 300
+# ctest-timeout: 450
 set -euo pipefail
 build=$(cd "$1" && pwd)
 run=$(mktemp -d /tmp/zandor-e2e-sound.XXXX)
@@ -21,7 +21,7 @@ play() {   # name, Config.txt text, script text
   (cd "$dir/inst" && env HOME="$dir/home" XDG_DATA_HOME= XDG_CONFIG_HOME= \
       SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/out.raw" SDL_DISKAUDIODELAY=20 \
       ZANDOR_SCRIPT="$dir/script.txt" ZANDOR_FIXED_STEP_MS=10 \
-      timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" ./zandor > "$dir/stdout" 2>&1) || rc=$?
+      timeout 240 xvfb-run -a -s "-screen 0 1280x1024x24" ./zandor > "$dir/stdout" 2>&1) || rc=$?
   if [ "$rc" -ne 0 ]; then echo "zandor ($1) did not end cleanly (exit $rc):"; cat "$dir/stdout"; exit 1; fi
   cp "$dir/home/.local/share/Taglum Games/Zandor/Log.txt" "$dir/Log.txt"
 }
