@@ -204,6 +204,11 @@ TEST_F(SoundTest, WavEntriesAreValidatedAndNamesAreExact)
     EXPECT_EQ(SOUND_SampleRate(id), 22050);
     EXPECT_EQ(SOUND_Play(SOUND_Find("SND_SHORT"), false, -1, 1.0f, 0.0f), 0);
 
+    // A second start-up lets go of the first device's samples instead of leaving them dangling.
+    EXPECT_TRUE(SOUND_Init());
+    EXPECT_EQ(SOUND_Find("SND_GOOD"), 0);
+    EXPECT_EQ(Add("SND_GOOD", good), SOUND_FirstId);
+
     std::string log = CloseAndReadLog();
     for (const Case& c : bad) EXPECT_NE(log.find(std::string(c.name) + " is malformed"), std::string::npos) << c.name;
     EXPECT_FALSE(APP_Quit);
