@@ -3,7 +3,7 @@
 # exactly what it mixed. Three runs of the title screen: as shipped (the title music must sound,
 # with no clipped sample), with #MUTE (the same run must be silent: the level follows the
 # settings), and with #NOSOUND (no audio device is opened and the game still runs and quits
-# cleanly). A fourth run plays arcade with a drag, and must sound too.
+# cleanly). A fourth run plays arcade with a drag and a pause (the click), and must sound too.
 # ctest-timeout: 450
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -31,7 +31,7 @@ play title '#WINDOWED\n' "$title"
 play mute '#WINDOWED\n#MUTE\n' "$title"
 play nosound '#WINDOWED\n#NOSOUND\n' "$title"
 play arcade '#WINDOWED\n#PLAYARCADE(1)\n' \
-  'wait 120\nmove 0.641 0.717\nwait 3\npress left\nwait 3\nmove 0.62 0.717\nwait 3\nmove 0.60 0.717\nwait 3\nmove 0.57 0.717\nwait 3\nrelease left\nwait 200\nquit\n'
+  'wait 120\nmove 0.641 0.717\nwait 3\npress left\nwait 3\nmove 0.62 0.717\nwait 3\nmove 0.60 0.717\nwait 3\nmove 0.57 0.717\nwait 3\nrelease left\nwait 100\nkey Escape\nwait 50\nkey Escape\nwait 100\nquit\n'
 
 fail=0
 for r in title mute arcade; do
