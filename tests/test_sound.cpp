@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "audio/soundmgr.h"
+#include "game/sfx.h"
 #include "platform/snd/snd_mixer.h"
 
 #include <algorithm>
@@ -389,4 +390,19 @@ TEST_F(SoundTest, MinimisingSilencesBeforeThePumpWaits)
     EXPECT_EQ(SOUND_VoiceAttenuation(h), 1.0f);
     EXPECT_TRUE(SOUND_VoiceInUse(h));
     APP_Active = 1;
+}
+
+TEST_F(SoundTest, GameSoundsPlayByNameAndLeavingPlayKeepsInterfaceSounds)
+{
+    std::string wav = SNDT_Wav(1, 44100, 16, SNDT_Ramp16(44100, 0));
+    Add("SND_B_LAND", wav);
+    Add("SND_UI_CLICK", wav);
+    SFX_ResetCounts();
+    SFX_Play("SND_B_LAND");
+    SFX_Play("SND_UI_CLICK");
+    SFX_Play("SND_NOT_THERE");              // counted, silent
+    EXPECT_EQ(SOUND_VoicesInUse(), 2);
+    EXPECT_EQ(SFX_Total(), 3);
+    SOUND_StopGameSounds();
+    EXPECT_EQ(SOUND_VoicesInUse(), 1);      // the click plays on
 }
