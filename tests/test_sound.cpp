@@ -1,7 +1,9 @@
 // Sound device, mixer and sound bank on the manual sound device.
 #include "sound_fixture.h"
 
+#include "app/app.h"
 #include "audio/soundmgr.h"
+#include "game/sfx.h"
 #include "platform/snd/snd_mixer.h"
 
 #include <algorithm>
@@ -203,6 +205,11 @@ TEST_F(SoundTest, WavEntriesAreValidatedAndNamesAreExact)
     EXPECT_EQ(SOUND_SampleRate(id), 22050);
     EXPECT_EQ(SOUND_Play(SOUND_Find("SND_SHORT"), false, -1, 1.0f, 0.0f), 0);
 
+    // A second start-up lets go of the first device's samples instead of leaving them dangling.
+    EXPECT_TRUE(SOUND_Init());
+    EXPECT_EQ(SOUND_Find("SND_GOOD"), 0);
+    EXPECT_EQ(Add("SND_GOOD", good), SOUND_FirstId);
+
     std::string log = CloseAndReadLog();
     for (const Case& c : bad) EXPECT_NE(log.find(std::string(c.name) + " is malformed"), std::string::npos) << c.name;
     EXPECT_FALSE(APP_Quit);
@@ -366,4 +373,36 @@ TEST_F(SoundTest, NoDeviceOrNoSoundMakesEveryCallInert)
     std::string log = CloseAndReadLog();
     EXPECT_NE(log.find("DSU01 : DirectSoundCreate8 : SND_NODRIVER"), std::string::npos);
     EXPECT_NE(log.find("SND01 : Failed to Initialise SoundManager : SND_NODRIVER"), std::string::npos);
+}
+
+TEST_F(SoundTest, MinimisingSilencesBeforeThePumpWaits)
+{
+    int id = Add("SND_HUM", SNDT_Wav(1, 44100, 16, SNDT_Ramp16(44100, 0)));
+    int h = SOUND_Play(id, true, -1, 1.0f, 0.0f);
+    SOUND_Update();
+    ASSERT_LT(SOUND_VoiceAttenuation(h), 1.0f);
+    ASSERT_TRUE(APP_CreateWindow());
+    os::Message m{};
+    m.msg = os::MSG_SIZE;
+    m.wParam = os::SIZE_MINIMIZED;
+    os::FAKE_PushMessage(m);
+    APP_PumpMessages();                       // handles the minimise, then would wait
+    EXPECT_EQ(SOUND_VoiceAttenuation(h), 1.0f);
+    EXPECT_TRUE(SOUND_VoiceInUse(h));
+    APP_Active = 1;
+}
+
+TEST_F(SoundTest, GameSoundsPlayByNameAndLeavingPlayKeepsInterfaceSounds)
+{
+    std::string wav = SNDT_Wav(1, 44100, 16, SNDT_Ramp16(44100, 0));
+    Add("SND_B_LAND", wav);
+    Add("SND_UI_CLICK", wav);
+    SFX_ResetCounts();
+    SFX_Play("SND_B_LAND");
+    SFX_Play("SND_UI_CLICK");
+    SFX_Play("SND_NOT_THERE");              // counted, silent
+    EXPECT_EQ(SOUND_VoicesInUse(), 2);
+    EXPECT_EQ(SFX_Total(), 3);
+    SOUND_StopGameSounds();
+    EXPECT_EQ(SOUND_VoicesInUse(), 1);      // the click plays on
 }

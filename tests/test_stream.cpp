@@ -1,6 +1,9 @@
 // Ogg streams and the music player on the manual sound device.
 #include "sound_fixture.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 // Every PCM byte the entry decodes to, once.
@@ -128,4 +131,22 @@ TEST_F(StreamTest, MusicFollowsTheMusicVolumeAndKeepsLooping)
     Run(441);
     EXPECT_EQ(STREAM_Attenuation(id), 1.0f);
     EXPECT_TRUE(STREAM_IsPlaying(id));
+}
+
+TEST_F(StreamTest, LostStreamBufferIsRestoredAndRefilled)
+{
+    std::vector<uint8_t> ogg = SNDT_Ogg(44100, 440.0, 0.5);
+    Register("OGG_LOOP", ogg);
+    int id = STREAM_Play("SND_LOOP", true, 1.0f);
+    ASSERT_NE(id, 0);
+    Run(44100);
+    dev_->LoseBuffers();
+    dev_->Output().clear();
+    Run(441);                                  // the update restores, refills and restarts it
+    EXPECT_TRUE(STREAM_IsPlaying(id));
+    dev_->Output().clear();
+    Run(44100);
+    int16_t peak = 0;
+    for (int16_t v : dev_->Output()) peak = std::max<int16_t>(peak, (int16_t)std::abs(v));
+    EXPECT_GT(peak, 8000);                     // the tone again, not the lost (silent) memory
 }

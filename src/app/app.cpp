@@ -181,6 +181,9 @@ void APP_PumpMessages()
     // never lead into the OS layer's blocking wait: nothing may ever wake it again.
     os::Message m;
     while (!APP_Quit) {
+        // Minimised, the wait below may last long and nothing refills the music meanwhile:
+        // the sound goes silent first, or the stream's buffer would repeat its last seconds.
+        if (!APP_Active) SOUND_Update();
         bool got = APP_Active ? os::OS_PeekMessage(&m) : os::OS_GetMessage(&m);
         if (!got) break;
         if (!os::OS_TranslateAccelerator(m)) os::OS_DispatchMessage(m);   // accelerators once loaded
@@ -196,7 +199,7 @@ int APP_MainLoop()
             os::OS_Sleep(1);
             continue;
         }
-        SOUND_Update();   // the focus gate, fades, stream refills and music, also while minimised
+        SOUND_Update();   // the focus gate, fades, stream refills and music
         if (!APP_Active || !APP_DeviceReady) continue;
         if (TestRestore()) APP_Frame();
     }

@@ -131,13 +131,13 @@ snd::Device* SOUND_Device()
 
 bool SOUND_Init()
 {
+    if (g_manager) SOUND_Shutdown();   // a second start-up lets go of the first device's samples
     SOUND_NoSound = CFG_NoSound;
     SOUND_Mute = CFG_Mute;
     if (SOUND_NoSound) return false;
     for (SoundVoice& v : g_voices) v = SoundVoice{};
     g_recent = 0;
     LOG_Write("SND : Creating Sound Manager");
-    delete g_manager;
     g_manager = new SoundManager();
     LOG_Write("SND : Initalising Sound Manager");
     Result r = g_manager->Initialize(nullptr, COOP_PRIORITY, 2, 44100, 16);

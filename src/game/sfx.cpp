@@ -57,7 +57,9 @@ void Count(const char* name, int frequency)
 void SFX_Play(const char* name, int frequency, float volume)
 {
     Count(name, frequency);
-    SOUND_Play(SOUND_Find(name), false, frequency, volume, 0.0f);
+    int handle = SOUND_Play(SOUND_Find(name), false, frequency, volume, 0.0f);
+    // Interface sounds ("SND_UI_…") are kind 1: leaving play does not cut them off.
+    if (handle && std::strncmp(name, "SND_UI_", 7) == 0) SOUND_SetKind(1, handle);
 }
 
 void SFX_PlayAt(const char* name, const Vec3& pos, int frequency, float volume)

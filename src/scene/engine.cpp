@@ -9,8 +9,11 @@
 // core/mem, core/err and data/lmo (the loader registry).
 #include "scene/engine.h"
 
+#include <cstring>
+
 #include "audio/sound.h"
 #include "audio/stream.h"
+#include "platform/snd/snd.h"
 #include "core/appflags.h"
 #include "core/clock.h"
 #include "core/err.h"
@@ -35,7 +38,10 @@ const char* CardName()
 
 const char* ResultName(long result)
 {
-    return gfx::GFX_ResultName((gfx::Result)result);
+    // Graphics and sound results are numbered apart, so one name fits.
+    const char* name = gfx::GFX_ResultName((gfx::Result)result);
+    if (std::strcmp(name, "GFX_UNKNOWN") == 0) name = snd::SND_ResultName((snd::Result)result);
+    return name;
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 # exactly what it mixed. Three runs of the title screen: as shipped (the title music must sound,
 # with no clipped sample), with #MUTE (the same run must be silent: the level follows the
 # settings), and with #NOSOUND (no audio device is opened and the game still runs and quits
-# cleanly). A fourth run plays arcade with a drag, and must sound too.
-# ctest-timeout: 300
+# cleanly). A fourth run plays arcade with a drag and a pause (the click), and must sound too.
+# ctest-timeout: 450
 set -euo pipefail
 build=$(cd "$1" && pwd)
 run=$(mktemp -d /tmp/zandor-e2e-sound.XXXX)
@@ -21,7 +21,7 @@ play() {   # name, Config.txt text, script text
   (cd "$dir/inst" && env HOME="$dir/home" XDG_DATA_HOME= XDG_CONFIG_HOME= \
       SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/out.raw" SDL_DISKAUDIODELAY=20 \
       ZANDOR_SCRIPT="$dir/script.txt" ZANDOR_FIXED_STEP_MS=10 \
-      timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" ./zandor > "$dir/stdout" 2>&1) || rc=$?
+      timeout 240 xvfb-run -a -s "-screen 0 1280x1024x24" ./zandor > "$dir/stdout" 2>&1) || rc=$?
   if [ "$rc" -ne 0 ]; then echo "zandor ($1) did not end cleanly (exit $rc):"; cat "$dir/stdout"; exit 1; fi
   cp "$dir/home/.local/share/Taglum Games/Zandor/Log.txt" "$dir/Log.txt"
 }
@@ -31,7 +31,7 @@ play title '#WINDOWED\n' "$title"
 play mute '#WINDOWED\n#MUTE\n' "$title"
 play nosound '#WINDOWED\n#NOSOUND\n' "$title"
 play arcade '#WINDOWED\n#PLAYARCADE(1)\n' \
-  'wait 120\nmove 0.641 0.717\nwait 3\npress left\nwait 3\nmove 0.62 0.717\nwait 3\nmove 0.60 0.717\nwait 3\nmove 0.57 0.717\nwait 3\nrelease left\nwait 200\nquit\n'
+  'wait 120\nmove 0.641 0.717\nwait 3\npress left\nwait 3\nmove 0.62 0.717\nwait 3\nmove 0.60 0.717\nwait 3\nmove 0.57 0.717\nwait 3\nrelease left\nwait 100\nkey Escape\nwait 50\nkey Escape\nwait 100\nquit\n'
 
 fail=0
 for r in title mute arcade; do

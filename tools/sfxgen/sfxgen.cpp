@@ -55,15 +55,15 @@ void Hiss(Buf& b, double t0, double len, double amp, double attack, double tau, 
           double q, Mode mode, uint32_t seed)
 {
     Noise noise(seed);
-    Svf f, f2;   // low-pass runs through both for a steeper, softer top
+    Svf f, f2;   // the second stage softens the top: no bare white hiss above the band
     size_t start = (size_t)(t0 * kRate), n = (size_t)(len * kRate);
     for (size_t i = 0; i < n && start + i < b.size(); i++) {
         double t = (double)i / kRate;
         double c = c0 * std::pow(c1 / c0, t / len);
         double band = 0, high = 0;
         double low = f.Step(noise.Next(), c, q, &band, &high);
-        if (mode == LOW) low = f2.Step(low, c, 0.7);
         double v = mode == LOW ? low : (mode == BAND ? band : high);
+        v = f2.Step(v, mode == LOW ? c : (mode == BAND ? 2.5 * c : 11000), 0.7);
         b[start + i] += amp * v * Env(t, attack, tau, len);
     }
 }
@@ -262,7 +262,7 @@ Buf ColourFlash()
     Buf b = Make(0.4);
     Tone(b, 0, 0.4, MidiHz(88), MidiHz(88), 0.4, 0.003, 0.12, {{1, 1, 1}, {2, 0.2, 0.5}});
     Tone(b, 0.03, 0.37, MidiHz(95), MidiHz(95), 0.35, 0.003, 0.1, {{1, 1, 1}});
-    Hiss(b, 0, 0.25, 0.15, 0.01, 0.06, 6000, 9000, 1.5, HIGH, 91);
+    Hiss(b, 0, 0.25, 0.06, 0.01, 0.05, 6000, 9000, 1.5, HIGH, 91);
     return b;
 }
 
