@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/settings.h"
 #include "render/draw.h"
 #include "render_fixture.h"
+#include "test_support.h"
 #include "ui/font.h"
 #include "ui/lang.h"
 
@@ -313,6 +315,46 @@ TEST_F(FontTest, EffectsAndRotationTurnGlyphsAboutTheirCentres)
     }
     FONT_DrawText("a", 1.0f, 1.0f, 1.0f, 'l');   // and every effect ends with the draw
     EXPECT_NEAR(Drawn().at(0).l, plain.l, 1e-6);
+}
+
+// The baked fonts (build/content, made by tools/fontbake) hold a glyph for every character the
+// player may type and every character of the shipped language file, and '?' for the rest.
+TEST_F(FontTest, BakedFontsCoverTheTypableCharactersAndTheLanguageFile)
+{
+    namespace fs = std::filesystem;
+    fs::path content, source;
+    const fs::path here = fs::current_path();
+    for (const fs::path& p : {here / "content", here.parent_path() / "content", here / "build" / "content"})
+        if (fs::exists(p / "TXT_FONT_GAME")) content = p;
+    for (const fs::path& p : {fs::path(__FILE__).parent_path().parent_path(), here, here.parent_path(),
+                              here.parent_path().parent_path()})
+        if (fs::exists(p / "content" / "TXT_LANGUAGE") && fs::exists(p / "src" / "ui" / "font.h")) source = p;
+    if (content.empty() || source.empty()) GTEST_SKIP() << "no baked fonts or source tree beside the tests";
+
+    // Every character of the language file (UTF-8 after the byte-order mark).
+    const std::string lang = TEST_ReadText((source / "content" / "TXT_LANGUAGE").string());
+    std::vector<char16_t> wanted;
+    for (size_t i = 3; i < lang.size();) {
+        const uint8_t b = (uint8_t)lang[i];
+        const int more = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        uint32_t v = more == 0 ? b : b & (0x3F >> more);
+        for (int k = 1; k <= more && i + k < lang.size(); ++k) v = v << 6 | ((uint8_t)lang[i + k] & 0x3F);
+        i += 1 + more;
+        if (v >= 32 && v <= 0xFFFF) wanted.push_back((char16_t)v);
+    }
+    for (uint32_t c = 1; c <= 0xFFFF; ++c)
+        if (LANG_IsAllowedChar((char16_t)c, true)) wanted.push_back((char16_t)c);
+
+    for (const char* name : {"TXT_FONT_GAME", "TXT_FONT_ARIAL"}) {
+        const std::string def = TEST_ReadText((content / name).string());
+        ASSERT_TRUE(FONT_LoadSlot(0, 0, 2048, 1536, def.data(), (int)def.size(), 1, 0, 0.05f)) << name;
+        FONT_Select(0);
+        const FontGlyph* question = FONT_GetGlyph('?');
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->code, '?') << name;
+        for (char16_t c : wanted)
+            EXPECT_TRUE(c == u'?' || c == u' ' || FONT_GetGlyph(c) != question) << name << " lacks U+" << std::hex << (int)c;
+    }
 }
 
 TEST_F(FontTest, SelectFallsBackToTheFirstLoadedSlot)
