@@ -346,7 +346,8 @@ TEST(GfxRecording, TracksResourcesForLeakChecks)
 TEST(GfxRecording, ScreenshotsWriteTheBackBufferAsPng)
 {
     RecPtr dev(GFX_CreateRecordingDevice());
-    dev->Clear(CLEAR_TARGET, 0xFF336699u, 1.0f, 0);
+    // A back buffer whose alpha blending left at 0 still gives an opaque picture.
+    dev->Clear(CLEAR_TARGET, 0x00336699u, 1.0f, 0);
     std::string dir = std::filesystem::temp_directory_path() / ("zandor-shot-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     setenv("ZANDOR_SHOT_DIR", dir.c_str(), 1);
@@ -369,6 +370,7 @@ TEST(GfxRecording, ScreenshotsWriteTheBackBufferAsPng)
     EXPECT_EQ(img.data[0], 0x33);
     EXPECT_EQ(img.data[1], 0x66);
     EXPECT_EQ(img.data[2], 0x99);
+    EXPECT_EQ(img.data[3], 0xFF);
 
     // Names come from script files: nothing that could leave the folder gets through.
     const char* bad[] = {"", "../evil", "a/b", "a.b", "name with space", "x\\y", "$(rm)",

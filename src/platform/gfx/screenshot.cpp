@@ -34,9 +34,12 @@ bool WritePng(FILE* f, const uint8_t* rgba, uint32_t w, uint32_t h, png_bytep* r
     bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, f);
-        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        // What the player sees has no alpha: the back buffer's alpha (left anywhere by blending)
+        // is dropped, or viewers would show the picture through it.
+        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
         for (uint32_t y = 0; y < h; ++y) rows[y] = const_cast<png_bytep>(rgba + (size_t)y * w * 4);
         png_write_image(png, rows);
         png_write_end(png, nullptr);
