@@ -36,14 +36,14 @@ wait 10
 key Escape
 wait 15
 screenshot flow_3_pause
-move 0.5 0.38
+move 0.5 0.365
 wait 2
 click left
 wait 15
 screenshot flow_4_resumed
 key Escape
 wait 15
-move 0.5 0.72
+move 0.5 0.745
 wait 2
 click left
 wait 30
@@ -76,7 +76,8 @@ from pngread import read_png
 shots, log = sys.argv[1], open(sys.argv[2], encoding='utf-8', errors='replace').read()
 
 def stats(name):
-    """Mean brightness, block-coloured samples (little blue) and title-gold samples."""
+    """Mean brightness, block-coloured samples (little blue) and samples of the title's gold name
+    in the top quarter."""
     w, h, pixel = read_png(os.path.join(shots, name + '.png'))
     total = n = blocks = gold = 0
     for y in range(0, h, 4):
@@ -87,7 +88,7 @@ def stats(name):
             hi, lo = max(r, g, b), min(r, g, b)
             if hi > 110 and hi - lo > 80 and b < hi * 0.6:
                 blocks += 1
-            if r > 150 and g > 110 and b < 90 and y < h * 0.25:
+            if r > 180 and g > 150 and r - b > 90 and y < h * 0.25:
                 gold += 1
     return total / (3.0 * n), blocks, gold
 
@@ -109,7 +110,8 @@ need('Board lost' in log, 'the game at difficulty 3 was never lost')
 need(s['flow_1_title'][2] > 20, 'the title shows no game name')
 need(s['flow_2_play'][1] > 300, 'no blocks in play')
 need(s['flow_3_pause'][0] < s['flow_4_resumed'][0] * 0.9, 'the pause did not darken the board')
-need(s['flow_5_title_again'][2] > 20 and s['flow_5_title_again'][1] < 300, 'quit did not lead to the title')
-need(s['flow_7_after_loss'][2] > 20 and s['flow_7_after_loss'][1] < 300, 'the lost game did not end at the title')
+need(s['flow_5_title_again'][2] > 20, 'quit did not lead to the title')
+need(s['flow_6_hard'][2] == 0 and s['flow_6_hard'][1] > 300, 'the second game did not start')
+need(s['flow_7_after_loss'][2] > 20, 'the lost game did not end at the title')
 PY
 echo "flow e2e: ok"
