@@ -8,7 +8,7 @@
 // shows) and written as OUTDIR/<CID>-<WIDTH>x<HEIGHT>.png. Bindings 1–4 hold a radio choice, two
 // check boxes and a slider, as the gallery page expects. Exits non-zero when a page fails to
 // load or draws nothing but its background.
-// Depends on: the engine (ui/page, ui/widget, ui/font, render/*, data/lmo, platform/*), libpng.
+// Depends on: the engine (ui/page, ui/widget, ui/font, game/title (the backdrop), render/*, data/lmo, platform/*), libpng.
 // Needs a display (Xvfb is fine).
 #include <png.h>
 
@@ -26,6 +26,7 @@
 #include "core/mem.h"
 #include "core/settings.h"
 #include "data/lmo.h"
+#include "game/title.h"
 #include "platform/gfx/gfx.h"
 #include "platform/os/os.h"
 #include "render/device.h"
@@ -72,9 +73,14 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int W, 
     return fclose(f) == 0;
 }
 
-// A quiet backdrop like the menus': dark slate with a faint moving texture.
+// The title's background, which the menus are drawn over in the game; the wall texture when
+// the title picture is missing.
 void DrawBackdrop(float t)
 {
+    if (TEX_Find("TEX_TITLE01") > 0) {
+        TTL_DrawBackground();
+        return;
+    }
     DRW_SetBlend(0);
     DRW_SetTexture(TEX_Find("TEX_WALL01"), 0);
     SCR_SetRect(0, 0, 1, 1);
