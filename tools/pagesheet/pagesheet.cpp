@@ -114,11 +114,13 @@ bool LoadText()
     return FONT_SlotLoaded(FONT_SLOT_GAME) && FONT_SlotLoaded(FONT_SLOT_ARIAL);
 }
 
-int DrawnPixels(const std::vector<uint8_t>& rgba)
+// Pixels where the page changed the picture: against the backdrop alone at the same moment.
+int DrawnPixels(const std::vector<uint8_t>& page, const std::vector<uint8_t>& backdrop)
 {
     int n = 0;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const int d = std::abs(rgba[i] - 0x1B) + std::abs(rgba[i + 1] - 0x22) + std::abs(rgba[i + 2] - 0x30);
+    for (size_t i = 0; i + 3 < page.size() && i + 3 < backdrop.size(); i += 4) {
+        const int d = std::abs(page[i] - backdrop[i]) + std::abs(page[i + 1] - backdrop[i + 1]) +
+                      std::abs(page[i + 2] - backdrop[i + 2]);
         n += d > 60;
     }
     return n;
@@ -205,10 +207,19 @@ int main(int argc, char** argv)
                 fprintf(stderr, "pagesheet: could not read the back buffer\n");
                 return 1;
             }
-            DEV_Present();
+            if (frame < 59) DEV_Present();
             INP_EndFrame();
         }
-        const int drawn = DrawnPixels(rgba);
+        // The backdrop alone, at the moment of the last frame.
+        std::vector<uint8_t> bare;
+        DEV_Device->BeginScene();
+        DEV_Device->Clear(gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kBack, 1.0f, 0);
+        DRW_FrameDefaults();
+        DrawBackdrop(TIM_RealTime);
+        DEV_Device->EndScene();
+        DEV_Device->ReadBackBuffer(&bare, &W, &H);
+        DEV_Present();
+        const int drawn = DrawnPixels(rgba, bare);
         const std::string path = out + "/" + name + "-" + argv[3] + "x" + argv[4] + ".png";
         if (!WritePng(path, rgba, (int)W, (int)H)) {
             fprintf(stderr, "pagesheet: cannot write %s\n", path.c_str());
