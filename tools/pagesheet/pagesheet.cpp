@@ -159,6 +159,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "pagesheet: the archives of %s did not load (see %s/Log.txt)\n", argv[1], out.c_str());
         return 1;
     }
+    TTL_FindContent();
     PAGE_LoadStyles();
     if (APP_Quit) {
         fprintf(stderr, "pagesheet: no page styles\n");
