@@ -340,7 +340,8 @@ void GAM_Draw()
     case GAM_MODE_TITLE:
         TTL_DrawBackground();
         if (CFG_ShowPage[0]) {   // the developer switch #SHOWPAGE: one page over the background
-            PAGE_Show(CFG_ShowPage, true);
+            const int id = PAGE_Show(CFG_ShowPage, true);
+            if (id) LOG_Write("%s : control %d activated", CFG_ShowPage, id);
             PAGE_Tick();
         } else {
             TitlePage();

@@ -8,7 +8,7 @@
 // shows) and written as OUTDIR/<CID>-<WIDTH>x<HEIGHT>.png. Bindings 1–4 hold a radio choice, two
 // check boxes and a slider, as the gallery page expects. Exits non-zero when a page fails to
 // load or draws nothing but its background.
-// Depends on: the engine (ui/page, ui/widget, ui/font, render/*, data/lmo, platform/*), libpng.
+// Depends on: the engine (ui/page, ui/widget, ui/font, game/title (the backdrop), render/*, data/lmo, platform/*), libpng.
 // Needs a display (Xvfb is fine).
 #include <png.h>
 
@@ -26,6 +26,7 @@
 #include "core/mem.h"
 #include "core/settings.h"
 #include "data/lmo.h"
+#include "game/title.h"
 #include "platform/gfx/gfx.h"
 #include "platform/os/os.h"
 #include "render/device.h"
@@ -72,9 +73,14 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int W, 
     return fclose(f) == 0;
 }
 
-// A quiet backdrop like the menus': dark slate with a faint moving texture.
+// The title's background, which the menus are drawn over in the game; the wall texture when
+// the title picture is missing.
 void DrawBackdrop(float t)
 {
+    if (TEX_Find("TEX_TITLE01") > 0) {
+        TTL_DrawBackground();
+        return;
+    }
     DRW_SetBlend(0);
     DRW_SetTexture(TEX_Find("TEX_WALL01"), 0);
     SCR_SetRect(0, 0, 1, 1);
@@ -108,11 +114,13 @@ bool LoadText()
     return FONT_SlotLoaded(FONT_SLOT_GAME) && FONT_SlotLoaded(FONT_SLOT_ARIAL);
 }
 
-int DrawnPixels(const std::vector<uint8_t>& rgba)
+// Pixels where the page changed the picture: against the backdrop alone at the same moment.
+int DrawnPixels(const std::vector<uint8_t>& page, const std::vector<uint8_t>& backdrop)
 {
     int n = 0;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const int d = std::abs(rgba[i] - 0x1B) + std::abs(rgba[i + 1] - 0x22) + std::abs(rgba[i + 2] - 0x30);
+    for (size_t i = 0; i + 3 < page.size() && i + 3 < backdrop.size(); i += 4) {
+        const int d = std::abs(page[i] - backdrop[i]) + std::abs(page[i + 1] - backdrop[i + 1]) +
+                      std::abs(page[i + 2] - backdrop[i + 2]);
         n += d > 60;
     }
     return n;
@@ -151,6 +159,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "pagesheet: the archives of %s did not load (see %s/Log.txt)\n", argv[1], out.c_str());
         return 1;
     }
+    TTL_FindContent();
     PAGE_LoadStyles();
     if (APP_Quit) {
         fprintf(stderr, "pagesheet: no page styles\n");
@@ -199,10 +208,19 @@ int main(int argc, char** argv)
                 fprintf(stderr, "pagesheet: could not read the back buffer\n");
                 return 1;
             }
-            DEV_Present();
+            if (frame < 59) DEV_Present();
             INP_EndFrame();
         }
-        const int drawn = DrawnPixels(rgba);
+        // The backdrop alone, at the moment of the last frame.
+        std::vector<uint8_t> bare;
+        DEV_Device->BeginScene();
+        DEV_Device->Clear(gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kBack, 1.0f, 0);
+        DRW_FrameDefaults();
+        DrawBackdrop(TIM_RealTime);
+        DEV_Device->EndScene();
+        DEV_Device->ReadBackBuffer(&bare, &W, &H);
+        DEV_Present();
+        const int drawn = DrawnPixels(rgba, bare);
         const std::string path = out + "/" + name + "-" + argv[3] + "x" + argv[4] + ".png";
         if (!WritePng(path, rgba, (int)W, (int)H)) {
             fprintf(stderr, "pagesheet: cannot write %s\n", path.c_str());
