@@ -314,3 +314,37 @@ TEST_F(ModeTest, TheBackgroundsDrawOnlyWhenTheirTexturesExist)
     GAM_Draw();
     EXPECT_EQ(rec_->Draws().size(), 0u);
 }
+
+// The title page's results: arcade choices set the game up and ask for play through the fade;
+// the others change mode at once or quit.
+TEST_F(ModeTest, TitleResultsStartArcadeGamesAndOpenTheOtherScreens)
+{
+    struct Arcade { int result, difficulty, fill; float curve; };
+    for (const Arcade& a : {Arcade{1, 1, 3, 6.0f}, Arcade{2, 2, 4, 9.0f}, Arcade{3, 3, 5, 12.0f}}) {
+        GAM_Reset();
+        GAM_SetMode(GAM_MODE_TITLE);
+        GAM_ArcadeIndex = 4;
+        GAM_TitleResult(a.result);
+        EXPECT_EQ(GAM_Type, GAM_TYPE_ARCADE);
+        EXPECT_EQ(ARC_Difficulty, a.difficulty);
+        EXPECT_EQ(GAM_FillLayers, a.fill);
+        EXPECT_FLOAT_EQ(ARC_CurveTime, a.curve);
+        EXPECT_EQ(GAM_ArcadeIndex, 0);
+        EXPECT_EQ(SET_Playing, -1);
+        EXPECT_TRUE(GAM_RequestPending());
+        EXPECT_EQ(GAM_Mode, GAM_MODE_TITLE);   // play follows the fade
+    }
+    struct Direct { int result, mode; };
+    for (const Direct& d : {Direct{5, GAM_MODE_INSTRUCTIONS}, Direct{7, GAM_MODE_LEVELSETS},
+                            Direct{10, GAM_MODE_TITLEBACK}, Direct{12, GAM_MODE_SCORES}}) {
+        GAM_Reset();
+        GAM_SetMode(GAM_MODE_TITLE);
+        GAM_TitleResult(d.result);
+        EXPECT_EQ(GAM_Mode, d.mode) << d.result;
+    }
+    EXPECT_FALSE(GAM_PlayAfterInstructions);
+    APP_Quit = 0;
+    GAM_TitleResult(6);
+    EXPECT_TRUE(APP_Quit);
+    APP_Quit = 0;
+}
