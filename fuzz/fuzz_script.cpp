@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         os::Message m;
         while (os::OS_PeekMessage(&m)) sum += m.msg + (uint32_t)m.wParam + (uint32_t)m.lParam;
     }
-    os::OS_ScriptStop();
+    os::OS_ScriptLoadText("");   // stops it
     g_sink = sum;
     return 0;
 }
