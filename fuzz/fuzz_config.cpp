@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     os::OS_UseBackend(os::BACKEND_FAKE);
     os::FAKE_SetDesktopSize(1920, 1080);
-    char tmpl[] = "/tmp/zandor-fuzz-config-XXXXXX";
+    // Memory-backed when there is one: the files are rewritten on every run.
+    char tmpl[] = "/dev/shm/zandor-fuzz-config-XXXXXX";
+    if (access("/dev/shm", W_OK) != 0) memcpy(tmpl, "/tmp/zandor-fuzz-config-XXXXXX", sizeof tmpl);
     if (!mkdtemp(tmpl)) abort();
     g_dir = tmpl;
     APP_InstallDir = g_dir;

@@ -228,3 +228,25 @@ TEST_F(Saves, SettingsThatCannotBeSavedAreLoggedAndKept)
               std::string::npos) << log;
     EXPECT_NE(log.find("ST1"), std::string::npos) << log;
 }
+
+TEST_F(Saves, TextsThatAreFoldersAreNamedInTheLogAndLeftAlone)
+{
+    const std::string savedInstall = APP_InstallDir;
+    APP_InstallDir = dir_;
+    fs::remove_all(dir_ + "/Settings.txt");
+    fs::create_directories(dir_ + "/Config.txt/inside");
+    fs::create_directories(dir_ + "/Settings.txt/inside");
+    SetDisplay(0, 800, 600);
+    EXPECT_FALSE(CFG_ReadConfig());
+    EXPECT_FALSE(CFG_ReadSettings());
+    APP_InstallDir = savedInstall;
+    EXPECT_EQ(CFG_Width, 800);
+    EXPECT_EQ(CFG_Windowed, 0);
+    EXPECT_TRUE(fs::is_directory(dir_ + "/Config.txt/inside"));
+    EXPECT_TRUE(fs::is_directory(dir_ + "/Settings.txt/inside"));
+    const std::string log = CloseAndReadLog();
+    EXPECT_NE(log.find(dir_ + "/Config.txt is a folder; the default switches are used"), std::string::npos) << log;
+    EXPECT_NE(log.find(dir_ + "/Settings.txt is a folder; the display mode is chosen afresh"), std::string::npos) << log;
+    fs::remove_all(dir_ + "/Config.txt");
+    fs::remove_all(dir_ + "/Settings.txt");
+}

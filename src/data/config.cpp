@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "core/err.h"
 #include "core/log.h"
@@ -57,6 +59,19 @@ bool RegSet(const char* name, os::RegType type, const void* data, uint32_t size)
     if (os::OS_RegSet(name, type, data, size)) return true;
     LOG_Write("REG_Write : could not save \"%s\" (%s); the registry keeps its previous values", name,
               os::OS_LastError().c_str());
+    return false;
+}
+
+// A text that is missing is normal (false, quietly); one that is there but cannot be read (a
+// folder, a device, no permission) is named in the log and left alone. Always false.
+bool NotReadable(const std::string& path, const char* consequence)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
+    const char* why = std::filesystem::is_directory(path, ec)      ? "is a folder"
+                      : !std::filesystem::is_regular_file(path, ec) ? "is not a plain file"
+                                                                    : "cannot be read";
+    LOG_Write("%s %s; %s", path.c_str(), why, consequence);
     return false;
 }
 
@@ -152,8 +167,9 @@ void APP_FindDataDir()
 
 bool CFG_ReadConfig()
 {
-    char* text = TAG_LoadFile(Join(APP_InstallDir, "Config.txt"), nullptr);
-    if (!text) return false;
+    const std::string path = Join(APP_InstallDir, "Config.txt");
+    char* text = TAG_LoadFile(path, nullptr);
+    if (!text) return NotReadable(path, "the default switches are used");
 
     ReadConfigSize(text, "WIDTH", &CFG_Width);
     ReadConfigSize(text, "HEIGHT", &CFG_Height);
@@ -193,8 +209,9 @@ bool CFG_ReadConfig()
 
 bool CFG_ReadSettings()
 {
-    char* text = TAG_LoadFile(Join(APP_DataDir, "Settings.txt"), nullptr);
-    if (!text) return false;
+    const std::string path = Join(APP_DataDir, "Settings.txt");
+    char* text = TAG_LoadFile(path, nullptr);
+    if (!text) return NotReadable(path, "the display mode is chosen afresh");
 
     int v = 0;
     if (TAG_FindTag(text, "WINDOWED") && TAG_TryReadInt(&v)) CFG_Windowed = v != 0;
