@@ -17,7 +17,7 @@
 
 namespace {
 
-volatile int g_sink;
+volatile unsigned g_sink;
 std::string g_dir;
 
 bool WriteBytes(const std::string& path, const uint8_t* data, size_t size)
@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     os::OS_UseBackend(os::BACKEND_FAKE);
     os::FAKE_SetDesktopSize(1920, 1080);
     // Memory-backed when there is one: the files are rewritten on every run.
-    char tmpl[] = "/dev/shm/zandor-fuzz-config-XXXXXX";
-    if (access("/dev/shm", W_OK) != 0) memcpy(tmpl, "/tmp/zandor-fuzz-config-XXXXXX", sizeof tmpl);
-    if (!mkdtemp(tmpl)) abort();
+    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    tmpl += "/zandor-fuzz-config-XXXXXX";
+    if (!mkdtemp(tmpl.data())) abort();
     g_dir = tmpl;
     APP_InstallDir = g_dir;
     APP_DataDir = g_dir;
@@ -52,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CFG_Windowed = 0;
     CFG_ReadConfig();
     CFG_ReadSettings();
-    g_sink = CFG_Width + CFG_Height + CFG_Windowed + CFG_XOffset + CFG_YOffset + CFG_PlayArcade + CFG_Mute;
+    // Summed as unsigned: any int the text names is a valid switch value here.
+    g_sink = (unsigned)CFG_Width + (unsigned)CFG_Height + (unsigned)CFG_Windowed + (unsigned)CFG_XOffset +
+             (unsigned)CFG_YOffset + (unsigned)CFG_PlayArcade + (unsigned)CFG_Mute;
     return 0;
 }
