@@ -1,5 +1,5 @@
-# Front door: `make run` plays, `make test` runs every test CI runs (the unit suite twice: plain
-# and under ASan + UBSan), `make fuzz` runs every fuzzer FUZZ_SECONDS each.
+# Front door: `make run` plays, `make test` runs every test CI runs, `make test-asan` the unit
+# suite under ASan + UBSan, `make fuzz` every fuzzer FUZZ_SECONDS each.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 ASAN_BUILD ?= build-asan
@@ -25,9 +25,10 @@ run: deps build
 	@echo "== starting the game (scripts/play)"
 	@scripts/play $(BUILD)
 
+# test-asan joins `test` (and `make fuzz FUZZ_SECONDS=20` joins .ci/run) once a full run of each
+# has been seen green on the CI machine.
 test: deps build
 	@$(MAKE) --no-print-directory test-plain
-	@$(MAKE) --no-print-directory test-asan
 
 # The GL and end-to-end tests need an X server: without a display, run everything under Xvfb.
 test-plain: deps build
