@@ -5,6 +5,7 @@
 //
 //   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DZANDOR_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_level && build-fuzz/fuzz/fuzz_level fuzz/corpus/level
+// fuzz-seeds: LEV_ LED_
 #include <cstdint>
 #include <cstring>
 #include <vector>

@@ -7,6 +7,7 @@
 //       src/core/clock.cpp src/core/math.cpp src/core/log.cpp src/core/mem.cpp src/core/settings.cpp
 //       src/platform/os/*.cpp $(pkg-config --libs sdl2) -o fuzz_lmo
 //   ./fuzz_lmo -max_len=4096 fuzz/corpus/lmo
+// fuzz-seeds: @archive
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 // in range — exactly what the game relies on after a load.
 // Build: clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc fuzz/fuzz_mesh.cpp
 // Depends on data/mesh_format.h only.
+// fuzz-seeds: BFM_
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -392,6 +392,31 @@ TEST_F(LmoTest, DamagedArchivesAreRefusedWithoutReadingOutOfBounds)
     }
 }
 
+// A header whose table claims 2 GB, in a (sparse) file that really is that large: refused from the
+// header alone, before anything of that size is allocated or read.
+TEST_F(LmoTest, ATableOfTwoGigabytesIsRefusedUnread)
+{
+    const uint32_t count = 7254000;   // 20 + count × 296 = 2,147,184,020 bytes
+    std::string header(20, '\0');
+    const char key[] = "Tqmw4Hxe";
+    header[0] = 'L'; header[1] = 'M'; header[2] = 'O';
+    for (int i = 0; i < 4; i++) header[4 + i] = (char)(count >> (8 * i));
+    for (int i = 0; i < 4; i++) header[8 + i] = (char)((20u + count * 296u) >> (8 * i));
+    for (int i = 0; i < 20; i++) header[i] ^= key[i % 8];
+    Write("Zandor.lmo", header);
+    std::filesystem::resize_file(dir_ + "/Zandor.lmo", 20ull + count * 296ull + 4096);   // sparse: no disk
+    LMO_ResetForTests();
+    ERR_ResetForTests();
+    os::FAKE_Reset();
+    LOG_Open();
+    EXPECT_FALSE(LMO_OpenAll());
+    EXPECT_EQ(ReportBox(), FatalBox("LMO file is damaged : Zandor.lmo"));
+    EXPECT_EQ(LMO_ArchiveCount(), 0);
+    LOG_Close(false);
+    EXPECT_NE(ReadLog().find("Zandor.lmo : entry count out of range"), std::string::npos) << ReadLog();
+    std::filesystem::remove(dir_ + "/Zandor.lmo");
+}
+
 TEST_F(LmoTest, ArchiveShrinkingAfterOpenGivesNoEntry)
 {
     std::string bytes = MakeArchive(WithIdentity({{"SND_A", "sound"}}));

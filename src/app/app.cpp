@@ -24,6 +24,7 @@
 #include "game/camera.h"
 #include "game/hud.h"
 #include "game/loading.h"
+#include "game/match.h"
 #include "game/mode.h"
 #include "game/play.h"
 #include "game/startup.h"
@@ -239,6 +240,9 @@ void APP_Frame()
 
 void APP_Shutdown()
 {
+    // A replay is checked against its recording by this line (and the screens).
+    if (GAM_Mode == GAM_MODE_PLAY) LOG_Write("Score at exit : %d", SCORE_Score);
+    os::OS_RecordStop();
     APP_Active = 0;
     APP_DeviceReady = 0;
     SOUND_Shutdown();
@@ -249,6 +253,10 @@ int APP_Start(int argc, char** argv)
 {
     g_argv0 = (argc > 0 && argv && argv[0]) ? argv[0] : "";
     os::OS_UseBackend(os::BACKEND_SDL);
+    // Replays: a recording's "seed" step restarts the generator where the recorded run started.
+    uint32_t seed = MTH_RandState();
+    if (os::OS_ScriptSeed(&seed)) MTH_SeedRand(seed);
+    os::OS_RecordSeed(seed);
 
     REG_Create(REG_KEY_PATH);
     APP_SetupFolders();

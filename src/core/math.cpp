@@ -513,6 +513,8 @@ void MTH_SeedRand(uint32_t state)
     s_randState = state;
 }
 
+uint32_t MTH_RandState() { return s_randState; }
+
 float MTH_RandFloat(float a, float b)
 {
     return (float)(a + RandFraction() * b);

@@ -84,6 +84,7 @@ Vec3 MTH_WorldToScreenFrac(const Vec3& p);     // fractions of the back buffer; 
 // ---- Random numbers ----
 int MTH_Rand();                                // next value of the generator, 0..32767
 void MTH_SeedRand(uint32_t state);             // the state starts at 1; the program never reseeds
+uint32_t MTH_RandState();                      // the state now (a recording starts with it)
 float MTH_RandFloat(float a, float b);         // a + r × b, 0 ≤ r < 1
 int MTH_RandInt(int a, int b);                 // a + [0, b) for b > 0; a − [0, |b|) for b < 0; a for b = 0
 bool MTH_Chance(float percent);                // true percent % of the time (1/100 steps)

@@ -13,10 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "core/err.h"
 #include "core/log.h"
 #include "core/product.h"
+#include "core/save.h"
 #include "core/settings.h"
 #include "data/config.h"
 #include "data/tag.h"
@@ -47,6 +50,29 @@ bool CanRead(const std::string& path)
     if (!f) return false;
     fclose(f);
     return true;
+}
+
+// The store rewrites its file atomically on every write: a failed write keeps the file (and the
+// values in memory) as they were, and the log says which value was not saved and why.
+bool RegSet(const char* name, os::RegType type, const void* data, uint32_t size)
+{
+    if (os::OS_RegSet(name, type, data, size)) return true;
+    LOG_Write("REG_Write : could not save \"%s\" (%s); the registry keeps its previous values", name,
+              os::OS_LastError().c_str());
+    return false;
+}
+
+// A text that is missing is normal (false, quietly); one that is there but cannot be read (a
+// folder, a device, no permission) is named in the log and left alone. Always false.
+bool NotReadable(const std::string& path, const char* consequence)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
+    const char* why = std::filesystem::is_directory(path, ec)      ? "is a folder"
+                      : !std::filesystem::is_regular_file(path, ec) ? "is not a plain file"
+                                                                    : "cannot be read";
+    LOG_Write("%s %s; %s", path.c_str(), why, consequence);
+    return false;
 }
 
 std::string ArchiveName()
@@ -141,8 +167,9 @@ void APP_FindDataDir()
 
 bool CFG_ReadConfig()
 {
-    char* text = TAG_LoadFile(Join(APP_InstallDir, "Config.txt"), nullptr);
-    if (!text) return false;
+    const std::string path = Join(APP_InstallDir, "Config.txt");
+    char* text = TAG_LoadFile(path, nullptr);
+    if (!text) return NotReadable(path, "the default switches are used");
 
     ReadConfigSize(text, "WIDTH", &CFG_Width);
     ReadConfigSize(text, "HEIGHT", &CFG_Height);
@@ -182,8 +209,9 @@ bool CFG_ReadConfig()
 
 bool CFG_ReadSettings()
 {
-    char* text = TAG_LoadFile(Join(APP_DataDir, "Settings.txt"), nullptr);
-    if (!text) return false;
+    const std::string path = Join(APP_DataDir, "Settings.txt");
+    char* text = TAG_LoadFile(path, nullptr);
+    if (!text) return NotReadable(path, "the display mode is chosen afresh");
 
     int v = 0;
     if (TAG_FindTag(text, "WINDOWED") && TAG_TryReadInt(&v)) CFG_Windowed = v != 0;
@@ -201,7 +229,7 @@ bool CFG_SaveSettings()
     int n = snprintf(text, sizeof text, "#WINDOWED(%d)\n#WIDTH(%d)\n#HEIGHT(%d)\n", CFG_Windowed ? 1 : 0,
                      CFG_Width, CFG_Height);
     if (n < 0 || (size_t)n >= sizeof text ||
-        !os::OS_WriteFileAtomic(Join(APP_DataDir, "Settings.txt"), text, (size_t)n)) {
+        !SAV_WriteFile(Join(APP_DataDir, "Settings.txt"), text, (size_t)n, "CFG_SaveSettings")) {
         return ERR_Fatal("Unable To Save Settings : ST1");
     }
     return true;
@@ -248,7 +276,7 @@ bool REG_WriteInt(const char* name, int value)
 {
     if (!g_regOpen || !name) return false;
     uint32_t v = (uint32_t)value;
-    return os::OS_RegSet(name, os::REG_TYPE_DWORD, &v, sizeof v);
+    return RegSet(name, os::REG_TYPE_DWORD, &v, sizeof v);
 }
 
 bool REG_ReadBool(const char* name, uint8_t* out)
@@ -275,7 +303,7 @@ bool REG_ReadData(const char* name, void* buffer, uint32_t limit)
 bool REG_WriteString(const char* name, const char* text)
 {
     if (!g_regOpen || !name || !text) return false;
-    return os::OS_RegSet(name, os::REG_TYPE_EXPAND_SZ, text, (uint32_t)strlen(text) + 1);
+    return RegSet(name, os::REG_TYPE_EXPAND_SZ, text, (uint32_t)strlen(text) + 1);
 }
 
 bool REG_ReadWideString(const char* name, char16_t* out, uint32_t byteLimit)

@@ -10,7 +10,7 @@
 // The first 252 bytes of a record are never read; the packer writes them as zeros.
 //
 // Limits: archives up to 4 GiB (32-bit offsets), entries up to 2 GiB − 2 bytes (the game keeps
-// sizes in an int and adds one byte for a terminating zero).
+// sizes in an int and adds one byte for a terminating zero), 65536 entries in one archive.
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -25,6 +25,9 @@ constexpr int LMO_EntrySize = 296;
 constexpr int LMO_CidSize = 32;                   // 31 characters and a terminating zero
 constexpr int LMO_EntryPad = 252;                 // unread leading bytes of each record
 constexpr uint32_t LMO_MaxEntrySize = 0x7FFFFFFEu;  // fits an int with room for the zero byte
+// The table is read whole into memory: a header claiming more entries than any archive of ours
+// holds (a table of gigabytes, in a file that may really be that large) is refused, not read.
+constexpr int32_t LMO_MaxEntries = 65536;         // a 19 MiB table
 constexpr char LMO_Key[8] = {'T', 'q', 'm', 'w', '4', 'H', 'x', 'e'};
 constexpr char LMO_Magic[3] = {'L', 'M', 'O'};
 
@@ -75,7 +78,7 @@ enum LmoCheck {
     LMO_CHECK_OK = 0,
     LMO_CHECK_SHORT,        // smaller than a header
     LMO_CHECK_MAGIC,        // not "LMO"
-    LMO_CHECK_COUNT,        // negative count, or table size not 20 + count × 296
+    LMO_CHECK_COUNT,        // count negative or over LMO_MaxEntries, or table size not 20 + count × 296
     LMO_CHECK_TABLE,        // the table runs past the end of the file
     LMO_CHECK_CID,          // a CID without its terminating zero
     LMO_CHECK_BOUNDS,       // an entry's data runs past the end of the file (or is too large)
@@ -88,7 +91,7 @@ inline LmoCheck LMO_CheckHeader(const uint8_t* header20, uint64_t fileSize, int*
     if (memcmp(header20 + LMO_HdrMagic, LMO_Magic, 3) != 0) return LMO_CHECK_MAGIC;
     int32_t n = (int32_t)LMO_GetU32(header20 + LMO_HdrCount);
     int32_t tableSize = (int32_t)LMO_GetU32(header20 + LMO_HdrTableSize);
-    if (n < 0 || tableSize < LMO_HeaderSize) return LMO_CHECK_COUNT;
+    if (n < 0 || n > LMO_MaxEntries || tableSize < LMO_HeaderSize) return LMO_CHECK_COUNT;
     if ((int64_t)tableSize != (int64_t)LMO_HeaderSize + (int64_t)n * LMO_EntrySize) return LMO_CHECK_COUNT;
     if ((uint64_t)tableSize > fileSize) return LMO_CHECK_TABLE;
     *count = n;
@@ -111,7 +114,7 @@ inline const char* LMO_CheckName(LmoCheck c)
     case LMO_CHECK_OK: return "ok";
     case LMO_CHECK_SHORT: return "file shorter than the header";
     case LMO_CHECK_MAGIC: return "bad magic";
-    case LMO_CHECK_COUNT: return "table size does not match the entry count";
+    case LMO_CHECK_COUNT: return "entry count out of range or not matching the table size";
     case LMO_CHECK_TABLE: return "entry table runs past the end of the file";
     case LMO_CHECK_CID: return "CID not terminated";
     case LMO_CHECK_BOUNDS: return "entry data out of bounds";

@@ -158,13 +158,18 @@ using LogSink = void (*)(const char* line);
 void OS_SetLogSink(LogSink sink);                     // null: back to standard error
 void OS_Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // one line, no newline needed
 
-// ---- Scripted runs (ZANDOR_SCRIPT, ZANDOR_FIXED_STEP_MS) ----
+// ---- Scripted runs and recordings (ZANDOR_SCRIPT, ZANDOR_RECORD, ZANDOR_FIXED_STEP_MS) ----
 using ScreenshotHook = bool (*)(const char* name);
 void OS_SetScreenshotHook(ScreenshotHook hook);       // platform/gfx installs its back-buffer grab
 void OS_ScriptFrameEnd();                             // called once per presented frame: runs timed script steps
 bool OS_ScriptLoadFile(const std::string& path);      // starts a script file (the SDL backend does this for ZANDOR_SCRIPT)
 bool OS_ScriptLoadText(const std::string& text);      // starts a script held in memory; bad lines go to OS_Log
 bool OS_ScriptRunning();                              // steps are left to run
+bool OS_ScriptSeed(uint32_t* seed);                   // the script's "seed N" step (a recording's), if it has one
+bool OS_RecordStart(const std::string& path);         // records input as a replayable script (the SDL backend does this for ZANDOR_RECORD)
+void OS_RecordStop();                                 // closes the recording
+bool OS_Recording();
+void OS_RecordSeed(uint32_t seed);                    // the random generator's state at the start, for the replay
 
 // ---- Keyboard map ----
 int OS_VirtualKeyFromSdl(int32_t keycode, int32_t scancode);  // SDL key → virtual-key code; 0 when unmapped

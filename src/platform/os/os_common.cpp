@@ -219,6 +219,7 @@ void OS_ResetCommon()
     g_fixedReadings = 0;
     g_lastError.clear();
     OS_ScriptStop();
+    OS_RecordStop();
 }
 
 // ---- Backend selection ----
@@ -230,6 +231,7 @@ void OS_UseBackend(Backend b)
     // The environment drives scripted runs of the real game only; tests ask for these explicitly,
     // so a variable left in a developer's shell cannot change a unit test.
     OS_ScriptStop();
+    OS_RecordStop();
     g_fixedReadings = 0;
     g_fixedStepMs = 0;
     OS_CatchQuitSignals(b == BACKEND_SDL);
@@ -237,6 +239,8 @@ void OS_UseBackend(Backend b)
         g_fixedStepMs = FixedStepFromEnv();
         const char* script = getenv("ZANDOR_SCRIPT");
         if (script && *script) OS_ScriptLoadFile(script);
+        const char* record = getenv("ZANDOR_RECORD");
+        if (record && *record) OS_RecordStart(record);
     }
 }
 
@@ -328,6 +332,7 @@ bool OS_PeekMessage(Message* out)
     if (g_queue.empty()) B().pump(false);
     if (g_queue.empty()) return false;
     if (out) *out = g_queue.front();
+    OS_RecordMessage(g_queue.front());
     g_queue.pop_front();
     return true;
 }
@@ -343,6 +348,7 @@ bool OS_GetMessage(Message* out)
     }
     Message m = g_queue.front();
     g_queue.pop_front();
+    OS_RecordMessage(m);
     if (out) *out = m;
     return m.msg != MSG_QUIT;
 }
@@ -393,6 +399,7 @@ bool OS_GetCursorPos(int* x, int* y)
     int cx = 0, cy = 0;
     bool ok = OS_ScriptCursorPos(&cx, &cy) || B().getCursorPos(&cx, &cy);
     if (!ok) return false;
+    OS_RecordCursor(cx, cy);
     if (x) *x = cx;
     if (y) *y = cy;
     return true;

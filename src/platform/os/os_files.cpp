@@ -179,11 +179,15 @@ bool OS_WriteFileAtomic(const std::string& path, const void* data, size_t size)
         OS_SetLastError("cannot create " + tmp + ": " + strerror(errno));
         return false;
     }
-    bool ok = WriteAll(fd, (const uint8_t*)data, size) && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        OS_SetLastError("cannot write " + path + ": " + strerror(errno));
+    // The first failing step names the error (close and unlink would overwrite errno).
+    const char* step = nullptr;
+    int err = 0;
+    if (!WriteAll(fd, (const uint8_t*)data, size)) step = "write", err = errno;
+    else if (fsync(fd) != 0) step = "flush", err = errno;
+    if (close(fd) != 0 && !step) step = "close", err = errno;
+    if (!step && rename(tmp.c_str(), path.c_str()) != 0) step = "replace", err = errno;
+    if (step) {
+        OS_SetLastError(std::string("cannot ") + step + " " + path + ": " + strerror(err));
         unlink(tmp.c_str());
         return false;
     }

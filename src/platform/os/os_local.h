@@ -65,6 +65,13 @@ bool OS_Utf8ToUtf16(const char* s, size_t n, std::u16string* out);  // false (an
 void OS_ScriptStop();                             // drops any script and its cursor
 bool OS_ScriptCursorPos(int* x, int* y);          // the scripted cursor, when the script owns it
 
+// ---- Input recordings (os_record.cpp); each does nothing when no recording runs ----
+bool OS_RecordedMessage(uint32_t msg);            // the player-input messages a recording keeps (and a script may post)
+void OS_RecordMessage(const Message& m);          // a message as it leaves the queue
+void OS_RecordCursor(int x, int y);               // the cursor position the game read
+void OS_RecordScreenshot(const char* name);       // a script's screenshot step
+void OS_RecordFrameEnd();                         // once per presented frame, before the script's steps
+
 // ---- X11 desktop facts (os_x11.cpp); on other video systems: a window manager, not full screen ----
 bool OS_X11NoWindowManager(void* sdlWindow);      // a bare X server: nobody acts on full-screen requests
 bool OS_X11ShownFullScreen(void* sdlWindow);      // the window manager shows the window full screen

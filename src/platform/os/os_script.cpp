@@ -10,6 +10,10 @@
 //     type TEXT                the rest of the line as typed characters (UTF-8)
 //     screenshot NAME          NAME of 1..64 characters from [A-Za-z0-9_-], given to the hook
 //     quit                     close the window, as the close box does
+// and the steps of an input recording (os_record.cpp), which replay it exactly:
+//     seed N                   the random generator's state at the start (the game applies it)
+//     cursor X Y               the cursor at back-buffer pixels X, Y (|X|, |Y| ≤ 65535)
+//     post MSG WPARAM LPARAM   one player-input message (keys, characters, buttons, wheel, close)
 // Once a script has moved the cursor it owns the cursor position until its last step has run.
 // Depends on: os_common.cpp (queue, cursor), os_keymap.cpp, os_files.cpp (reading the file).
 // Limits: 1 MiB of script, 65536 steps, lines of 4096 bytes; bad lines are reported through OS_Log
@@ -32,12 +36,14 @@ constexpr size_t kShotNameLimit = 64;
 constexpr long kWaitLimit = 1000000;
 
 enum StepKind { STEP_WAIT, STEP_MOVE, STEP_PRESS, STEP_RELEASE, STEP_CLICK, STEP_KEYDOWN, STEP_KEYUP,
-                STEP_KEY, STEP_TYPE, STEP_SCREENSHOT, STEP_QUIT };
+                STEP_KEY, STEP_TYPE, STEP_SCREENSHOT, STEP_QUIT, STEP_SEED, STEP_CURSOR, STEP_POST };
 
 struct Step {
     StepKind kind;
-    long n = 0;            // frames, button (0 left, 1 right, 2 middle) or virtual key
+    long n = 0;            // frames, button (0 left, 1 right, 2 middle), virtual key or message
     double fx = 0, fy = 0;
+    uintptr_t wParam = 0;  // a posted message's parameters
+    intptr_t lParam = 0;
     std::string text;      // typed text or screenshot name
 };
 
@@ -49,6 +55,8 @@ bool g_ownsCursor = false;
 int g_curX = 0, g_curY = 0;
 bool g_altDown = false;
 ScreenshotHook g_hook = nullptr;
+bool g_hasSeed = false;
+uint32_t g_seed = 0;
 
 std::string Trim(const std::string& s)
 {
@@ -56,6 +64,41 @@ std::string Trim(const std::string& s)
     while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
     while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
     return s.substr(a, b - a);
+}
+
+// A whole decimal number in [lo, hi], nothing else on the text.
+bool ParseWhole(const std::string& s, long long lo, long long hi, long long* out)
+{
+    const char* b = s.data();
+    const char* e = b + s.size();
+    auto r = std::from_chars(b, e, *out);
+    return r.ec == std::errc() && r.ptr == e && *out >= lo && *out <= hi;
+}
+
+// Splits "A B C" (spaces or tabs between) into exactly `count` words.
+bool SplitWords(const std::string& s, size_t count, std::string* words)
+{
+    size_t at = 0;
+    for (size_t i = 0; i < count; i++) {
+        size_t a = s.find_first_not_of(" \t", at);
+        if (a == std::string::npos) return false;
+        size_t b = s.find_first_of(" \t", a);
+        if (b == std::string::npos) b = s.size();
+        words[i] = s.substr(a, b - a);
+        at = b;
+    }
+    return s.find_first_not_of(" \t", at) == std::string::npos;
+}
+
+// What a posted message may carry: key codes of one byte, characters of one UTF-16 unit, 32-bit
+// packed points and wheel words. Nothing that the window procedure would read as an address.
+bool PostOk(long long msg, long long w, long long l)
+{
+    if (msg < 0 || !OS_RecordedMessage((uint32_t)msg)) return false;
+    if (msg == MSG_KEYDOWN || msg == MSG_KEYUP) return w >= 1 && w <= 255;
+    if (msg == MSG_CHAR) return w >= 0 && w <= 0xFFFF && l == 0;
+    if (msg == MSG_CLOSE) return w == 0 && l == 0;
+    return w >= 0 && w <= 0xFFFFFFFFll && l >= 0 && l <= 0xFFFFFFFFll;
 }
 
 bool ParseDouble(const std::string& s, double* out)
@@ -140,6 +183,35 @@ bool ParseStep(const std::string& line, Step* st, const char** why)
         st->text = arg;
         return true;
     }
+    if (is("seed")) {
+        long long v = 0;
+        if (!ParseWhole(arg, 0, 0xFFFFFFFFll, &v)) return false;
+        st->kind = STEP_SEED;
+        st->n = (long)v;
+        return true;
+    }
+    if (is("cursor")) {
+        std::string w[2];
+        long long x = 0, y = 0;
+        if (!SplitWords(arg, 2, w) || !ParseWhole(w[0], -65535, 65535, &x) || !ParseWhole(w[1], -65535, 65535, &y))
+            return false;
+        st->kind = STEP_CURSOR;
+        st->fx = (double)x;
+        st->fy = (double)y;
+        return true;
+    }
+    if (is("post")) {
+        std::string w[3];
+        long long msg = 0, wp = 0, lp = 0;
+        if (!SplitWords(arg, 3, w) || !ParseWhole(w[0], 0, 0xFFFF, &msg) || !ParseWhole(w[1], 0, 0xFFFFFFFFll, &wp) ||
+            !ParseWhole(w[2], 0, 0xFFFFFFFFll, &lp) || !PostOk(msg, wp, lp))
+            return false;
+        st->kind = STEP_POST;
+        st->n = (long)msg;
+        st->wParam = (uintptr_t)wp;
+        st->lParam = (intptr_t)lp;
+        return true;
+    }
     if (is("quit")) {
         if (!arg.empty()) return false;
         st->kind = STEP_QUIT;
@@ -206,7 +278,19 @@ void Run(const Step& st)
         for (char16_t u : units) Post(MSG_CHAR, (uintptr_t)u, 0);
         break;
     }
+    case STEP_SEED:
+        break;   // taken when the script was loaded
+    case STEP_CURSOR:
+        g_curX = (int)st.fx;
+        g_curY = (int)st.fy;
+        g_ownsCursor = true;
+        OS_SetCursorPos(g_curX, g_curY);
+        break;
+    case STEP_POST:
+        Post((uint32_t)st.n, st.wParam, st.lParam);
+        break;
     case STEP_SCREENSHOT:
+        OS_RecordScreenshot(st.text.c_str());
         if (!g_hook) OS_Log("script: screenshot %s: no screenshot hook installed", st.text.c_str());
         else if (!g_hook(st.text.c_str())) OS_Log("script: screenshot %s failed", st.text.c_str());
         break;
@@ -226,6 +310,8 @@ void OS_ScriptStop()
     g_running = false;
     g_ownsCursor = false;
     g_altDown = false;
+    g_hasSeed = false;
+    g_seed = 0;
 }
 
 bool OS_ScriptCursorPos(int* x, int* y)
@@ -271,6 +357,10 @@ bool OS_ScriptLoadText(const std::string& text)
             OS_Log("script line %d: %s: %s (skipped)", lineNo, why, Trim(line).c_str());
             continue;
         }
+        if (st.kind == STEP_SEED) {
+            g_hasSeed = true;
+            g_seed = (uint32_t)st.n;
+        }
         g_steps.push_back(st);
     }
     g_running = !g_steps.empty();
@@ -290,10 +380,18 @@ bool OS_ScriptLoadFile(const std::string& path)
 
 bool OS_ScriptRunning() { return g_running; }
 
+bool OS_ScriptSeed(uint32_t* seed)
+{
+    if (!g_hasSeed) return false;
+    if (seed) *seed = g_seed;
+    return true;
+}
+
 void OS_SetScreenshotHook(ScreenshotHook hook) { g_hook = hook; }
 
 void OS_ScriptFrameEnd()
 {
+    OS_RecordFrameEnd();
     if (!g_running) return;
     if (g_waitLeft > 0 && --g_waitLeft > 0) return;
     while (g_next < g_steps.size()) {
