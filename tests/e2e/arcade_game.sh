@@ -57,16 +57,14 @@ def census(name):
                 grey += 1
     return coloured, grey
 
-def blocks_left(name):
-    """Block-coloured samples (red, green, yellow: little blue) over every 4th pixel; the title's
-    blue background has none."""
+def title_gold(name):
+    """Samples of the title's gold name in the top quarter of the frame (none in play)."""
     w, h, pixel = read_png(os.path.join(shots, name))
     n = 0
-    for y in range(0, h, 4):
+    for y in range(0, h // 4, 4):
         for x in range(0, w, 4):
             r, g, b = pixel(x, y)
-            hi, lo = max(r, g, b), min(r, g, b)
-            if hi > 110 and hi - lo > 80 and b < hi * 0.6:
+            if r > 180 and g > 150 and r - b > 90:
                 n += 1
     return n
 
@@ -93,9 +91,9 @@ back = int(m.group(1)) * 60 + float(m.group(2))
 print('the title came back %.2f s after the loss' % (back - lost))
 if not 3.0 <= back - lost <= 4.5:
     sys.exit('the title came back %.2f s after the loss; expected about 3.5 s' % (back - lost))
-left = blocks_left('game_%ds.png' % after[-1])
-print('block-coloured samples on the title: %d' % left)
-if left > 60:
-    sys.exit('blocks of the lost game are still on screen')
+gold = title_gold('game_%ds.png' % after[-1])
+print('samples of the title\'s name at the end: %d' % gold)
+if gold < 20:
+    sys.exit('the title is not on screen after the lost game')
 PY
 echo "arcade game e2e: ok"
