@@ -42,6 +42,7 @@
 #include "ui/page.h"
 #include "ui/font.h"
 #include "ui/lang.h"
+#include "ui/player.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ void APP_Shutdown()
     os::OS_RecordStop();
     APP_Active = 0;
     APP_DeviceReady = 0;
+    PLAYER_Shutdown();   // the current player's profile, saved at exit
     SOUND_Shutdown();
     LOG_Close(true);
 }

@@ -30,6 +30,7 @@
 #include "ui/page.h"
 #include "ui/widget.h"
 #include "ui/lang.h"
+#include "ui/player.h"
 
 uint8_t HUD_Paused = 0;
 float HUD_PauseFade = 0.0f;
@@ -278,7 +279,8 @@ void HUD_ScorePanel()
     MenuButton();
     if (GAM_Type != GAM_TYPE_ARCADE || ARC_Difficulty < 1 || ARC_Difficulty > 3) return;
     const int score = SCORE_Score;
-    int& best = HUD_Best[ARC_Difficulty];
+    // The current player's best for this difficulty; without a player, this session's.
+    int& best = PLAYER_Current ? PLAYER_Current->best[ARC_Difficulty - 1] : HUD_Best[ARC_Difficulty];
     if (score > best) best = score;
     if (best == 0) {
         DrawScoreLine("T_SCORE", score, 0.916f);
@@ -298,7 +300,7 @@ void HUD_FindContent() { g_pointerTexture = TEX_Find("TEX_POINTER"); }
 void HUD_PointerHint()
 {
     const bool holding = GAM_Mode == GAM_MODE_PLAY && !HUD_Paused && HUD_ResultFade == 0.0f &&
-                         MOU_LeftDown && BLK_HeldObject != nullptr;
+                         MOU_LeftDown && BLK_HeldObject != nullptr && PLAYER_HintsOn();
     g_holdTime = holding ? g_holdTime + TIM_RealDelta : 0.0f;
     const float step = TIM_RealDelta / kHintFade;
     g_hintAlpha = g_holdTime > kHintDelay ? std::min(1.0f, g_hintAlpha + step)

@@ -16,7 +16,7 @@ extern uint8_t HUD_InsFromPause;  // the instructions were opened from the pause
 extern float HUD_ResultFade;      // 0..1 while a result message shows; 0 when none
 extern uint8_t HUD_MenuShown;     // the MENU button was drawn this frame
 extern uint8_t HUD_MenuClicked;   // the MENU button was clicked this frame (toggles next frame)
-extern int HUD_Best[4];           // the best arcade score by difficulty 1..3 (index 0 unused)
+extern int HUD_Best[4];           // without a current player: this session's best by difficulty 1..3
 
 void HUD_Reset();                 // not paused, no fades, no result (start-up and tests)
 void HUD_Update();                // the play overlay, once per frame in play

@@ -31,6 +31,7 @@
 #include "render/draw.h"
 #include "render/fx.h"
 #include "render/material.h"
+#include "ui/player.h"
 #include "render/mesh.h"
 #include "render/screen.h"
 #include "render/texture.h"
@@ -214,7 +215,8 @@ void GAM_SetMode(int mode)
     SFX_ClearEffects();
     LOG_Write("GameMode = %d", mode);
 
-    // Leaving play saves the current player's profile here, with the profiles module.
+    // Leaving play saves the current player's profile (best scores, volumes).
+    if (previous == GAM_MODE_PLAY) PLAYER_SaveOnLeavingPlay();
     GAM_ModeTime = 0.0f;
     GAM_Mode = mode;
     // A direct change ends a request that was waiting; left pending it would swallow every

@@ -26,6 +26,7 @@
 #include "scene/engine.h"
 #include "game/sfx.h"
 #include "ui/font.h"
+#include "ui/player.h"
 #include "ui/widget.h"
 
 namespace {
@@ -63,6 +64,9 @@ bool GAM_StartupContentLoad()
     // The loading picture is drawn pixel for pixel, never blurred by filtering.
     TEX_AddPointFilter("TEX_LOADINGBACK");
     ERR_LogSupport();
+    // The players: with none yet, the title opens on the welcome page.
+    PLAYER_LoadAll();
+    if (!PLAYER_Current) PLAYER_Welcome = PLAYER_Count == 0;
     LMO_AddType("LED", SET_LoadListEntry, 0);
     if (!LMO_OpenAll()) return false;
     LMO_AddType("PFX", PFX_FromLmo, 0);   // the effect module keeps a checked copy
