@@ -250,7 +250,7 @@ void GAM_TitleResult(int result)
     case 6: APP_Quit = 1; break;
     case 7: GAM_SetMode(GAM_MODE_LEVELSETS); break;
     case 10: GAM_SetMode(GAM_MODE_TITLEBACK); break;
-    case 11: break;  // the players page opens with the profiles
+    case 11: PLAYER_ScreenOpen = 1; break;   // the players page
     case 12: GAM_SetMode(GAM_MODE_SCORES); break;
     default: break;
     }
@@ -341,7 +341,10 @@ void GAM_Draw()
         break;
     case GAM_MODE_TITLE:
         TTL_DrawBackground();
-        if (CFG_ShowPage[0]) {   // the developer switch #SHOWPAGE: one page over the background
+        if (PLAYER_ScreenOpen) {   // the profile pages, until a player is chosen
+            if (PLAYER_Screen()) PLAYER_ScreenOpen = 0;
+            PAGE_Tick();
+        } else if (CFG_ShowPage[0]) {   // the developer switch #SHOWPAGE: one page over the background
             const int id = PAGE_Show(CFG_ShowPage, true);
             if (id) LOG_Write("%s : control %d activated", CFG_ShowPage, id);
             PAGE_Tick();

@@ -66,7 +66,8 @@ bool GAM_StartupContentLoad()
     ERR_LogSupport();
     // The players: with none yet, the title opens on the welcome page.
     PLAYER_LoadAll();
-    if (!PLAYER_Current) PLAYER_Welcome = PLAYER_Count == 0;
+    GAM_PlayerName = PLAYER_CurrentNameUtf8;
+    if (!PLAYER_Current) PLAYER_Welcome = PLAYER_ScreenOpen = PLAYER_Count == 0;
     LMO_AddType("LED", SET_LoadListEntry, 0);
     if (!LMO_OpenAll()) return false;
     LMO_AddType("PFX", PFX_FromLmo, 0);   // the effect module keeps a checked copy

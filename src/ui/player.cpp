@@ -333,6 +333,13 @@ void PLAYER_RaiseBest(int difficulty, int score)
     if (score > best) best = score;
 }
 
+const char* PLAYER_CurrentNameUtf8()
+{
+    static std::string name;
+    name = PLAYER_Current ? UTF_Narrow(PLAYER_Current->name) : std::string();
+    return name.c_str();
+}
+
 bool PLAYER_HintsOn() { return !PLAYER_Current || PLAYER_Current->hintTips == 0; }
 
 void PLAYER_SaveOnLeavingPlay()

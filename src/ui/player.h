@@ -59,5 +59,10 @@ bool PLAYER_SameName(const char16_t* a, const char16_t* b);  // equal ignoring l
 int PLAYER_Best(int difficulty);                  // the current player's best for difficulty 1..3 (0 without one)
 void PLAYER_RaiseBest(int difficulty, int score); // raises it when score is larger
 bool PLAYER_HintsOn();                            // the pointer hint is shown (true without a player)
+const char* PLAYER_CurrentNameUtf8();             // the current player's name in UTF-8 ("" without one)
 void PLAYER_SaveOnLeavingPlay();                  // play ended: the current player is saved
 void PLAYER_Shutdown();                           // the current player is saved at exit
+
+// ---- The profile pages (ui/player_screen) ----
+extern uint8_t PLAYER_ScreenOpen;  // the title shows the profile pages instead of its own page
+bool PLAYER_Screen();              // runs the profile pages for one frame; true when a player has been chosen
