@@ -281,3 +281,14 @@ TEST_F(Players, BestScoresRiseOnlyAndSurviveARestart)
     EXPECT_EQ(PLAYER_Best(2), 500);
     EXPECT_TRUE(PLAYER_HintsOn());
 }
+
+TEST_F(Players, FileNameLengthsCountLettersNotBytes)
+{
+    WritePlain("Александра Петрова.Plr", "VER 1 END");   // 22 units, 40 bytes: kept
+    WritePlain("Александра Петрова-Водкина.Plr", "VER 1 END");   // 30 units with ".Plr": kept
+    WritePlain("Александра Петрова-Водкина1.Plr", "VER 1 END");  // 31 units: still under 32
+    WritePlain("Александра Петрова-Водкина12.Plr", "VER 1 END"); // 32 units: too long
+    PLAYER_LoadAll();
+    EXPECT_EQ(PLAYER_Count, 3);
+    EXPECT_NE(PLAYER_Find(u"Александра Петрова"), nullptr);
+}

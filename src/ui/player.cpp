@@ -151,7 +151,10 @@ void PLAYER_LoadAll()
     PLAYER_Creating = nullptr;
     for (const std::string& file : files) {
         if (PLAYER_Count >= PLAYER_MAX) break;
-        if (file.size() >= 32 || file.size() <= 4 || !EndsWithPlr(file)) continue;
+        // Lengths count UTF-16 units, as names do: a Cyrillic name is not cut at half the letters.
+        std::u16string units;
+        UTF_ToUtf16(file, &units);
+        if (units.size() >= 32 || units.size() <= 4 || !EndsWithPlr(file)) continue;
         const std::u16string fileName = NameOfFile(file);
         if (!PLAYER_IsFileName(fileName.c_str())) {
             LOG_Write("PLAYER_LoadAll : %s is not a player's name, skipped", file.c_str());

@@ -147,7 +147,6 @@ bool DrawList(const PageText& tpl)
     const float step = tpl.sizeY * kLineStep;
     bool play = false;
     FONT_Select(tpl.font);
-    FONT_SetBlend(tpl.blend);
     for (int i = 0; i < PLAYER_Count; ++i) {
         PlayerProfile* p = &PLAYER_Table[i];
         const float y = tpl.y - step * 0.1f + (float)i * step;
