@@ -16,6 +16,9 @@ rm -f "$build"/screens/game_*.png
 ln -s "$build/zandor" "$run/inst/zandor"
 [ -f "$build/Zandor.lmo" ] && ln -s "$build/Zandor.lmo" "$run/inst/Zandor.lmo"
 printf '#WINDOWED\n#PLAYARCADE(2)\n' > "$run/inst/Config.txt"
+# A returning player: the lost game comes back to the title itself, not to the welcome page.
+players="$run/home/.local/share/Taglum Games/Zandor/Players"
+mkdir -p "$players" && printf 'VER 1 PUB 1 NAM ""80 108 97 121 101 114 " END\n' > "$players/Player.Plr"
 {
   echo "wait 40"; echo "screenshot game_0s"
   for t in 10 20 30 40 50 60 70 80 90 100 110 120; do echo "wait 200"; echo "screenshot game_${t}s"; done

@@ -15,6 +15,9 @@ rm -f "$build"/screens/flow_*.png
 ln -s "$build/zandor" "$run/inst/zandor"
 [ -f "$build/Zandor.lmo" ] && ln -s "$build/Zandor.lmo" "$run/inst/Zandor.lmo"
 printf '#WINDOWED\n' > "$run/inst/Config.txt"
+# A returning player: with a profile on disk the game starts at the title, not the welcome page.
+players="$run/home/.local/share/Taglum Games/Zandor/Players"
+mkdir -p "$players" && printf 'VER 1 PUB 1 NAM ""80 108 97 121 101 114 " END\n' > "$players/Player.Plr"
 cat > "$run/script.txt" <<'SCRIPT'
 wait 30
 screenshot flow_1_title
