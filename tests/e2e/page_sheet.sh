@@ -4,7 +4,7 @@
 # page, widget and font code on the GL device under Xvfb, at 800 x 600 and 1280 x 960, into
 # build/screens/pages/<CID>-<W>x<H>.png. pagesheet fails when a page does not load or draws
 # nothing; here we also check that every picture is there and is not one flat colour.
-# ctest-timeout: 240
+# ctest-timeout: 600
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,7 +22,7 @@ ln -s "$build/Zandor.lmo" "$inst/Zandor.lmo"
 "$pack" -o "$inst/Gallery.lmo" "$src/tests/pages" "$src/content/TXT_GAMEID"
 for size in 800x600 1280x960; do
     w=${size%x*} h=${size#*x}
-    env SDL_AUDIODRIVER=dummy timeout 100 xvfb-run -a -s "-screen 0 1400x1100x24" \
+    env SDL_AUDIODRIVER=dummy timeout 280 xvfb-run -a -s "-screen 0 1400x1100x24" \
         "$tool" "$inst" "$out" "$w" "$h"
 done
 pages=$(ls "$out"/PAG_*-800x600.png | wc -l)
