@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ctest-timeout: 420
-# The short soak: scripts/soak plays the real game for 110 s of wall clock (about 90 s of game
+# The short soak: scripts/soak plays the real game for 110 s of wall clock (90 to 220 s of game
 # time at 50 ms a frame) with seeded random input: title buttons, drags, pauses and their
 # buttons, restarts, a lost game. It fails on a crash, an unclean exit or a FATAL in Log.txt, and
 # prints the resident memory from 60 s in to the end without judging it: the game's memory still
