@@ -25,10 +25,12 @@ run: deps build
 	@echo "== starting the game (scripts/play)"
 	@scripts/play $(BUILD)
 
-# test-asan joins `test` (and `make fuzz FUZZ_SECONDS=20` joins .ci/run) once a full run of each
-# has been seen green on the CI machine.
+# `test` is every test plus the unit suite again under ASan + UBSan (a second build: about 12 CPU
+# minutes to build, 1-2 minutes to run on 2 cores). `make fuzz FUZZ_SECONDS=20` joins .ci/run
+# once a full run has been seen green on the CI machine.
 test: deps build
 	@$(MAKE) --no-print-directory test-plain
+	@$(MAKE) --no-print-directory test-asan
 
 # The GL and end-to-end tests need an X server: without a display, run everything under Xvfb.
 test-plain: deps build
@@ -47,7 +49,7 @@ $(ASAN_BUILD)/build.ninja:
 
 asan: $(ASAN_BUILD)/build.ninja
 	@echo "== building the unit tests under ASan + UBSan in $(ASAN_BUILD)/"
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target zandor_tests
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target zandor_tests zandor_server_tests
 
 test-asan: deps asan
 	@echo "== running the unit tests under ASan + UBSan (ctest in $(ASAN_BUILD)/)"
