@@ -42,7 +42,7 @@ constexpr int kAtlasW = 2048, kAtlasH = 1536;
 constexpr int kAlign = 16;     // one texel of the 128-wide copy
 constexpr int kInset = 16;     // empty pixels round each glyph's ink
 
-struct FontSpec {
+struct FontStyle {
     const char* name;          // GAME or ARIAL
     const char* file;          // DejaVu file name
     int em;                    // pixels per em
@@ -50,7 +50,7 @@ struct FontSpec {
     bool variants;             // write the _256 and _128 copies
 };
 
-const FontSpec kFonts[] = {
+const FontStyle kFonts[] = {
     {"GAME", "DejaVuSans-Bold.ttf", 54, true, true},
     {"ARIAL", "DejaVuSans.ttf", 68, false, false},
 };
@@ -198,20 +198,20 @@ Image Shrink(const Image& src, int factor)
     return out;
 }
 
-bool Bake(FT_Library lib, const FontSpec& spec, const std::set<uint32_t>& chars, const std::string& outDir)
+bool Bake(FT_Library lib, const FontStyle& style, const std::set<uint32_t>& chars, const std::string& outDir)
 {
-    const std::string path = FindFont(spec.file);
+    const std::string path = FindFont(style.file);
     FT_Face face;
     if (path.empty() || FT_New_Face(lib, path.c_str(), 0, &face)) {
-        std::fprintf(stderr, "fontbake: cannot open %s (install fonts-dejavu-core)\n", spec.file);
+        std::fprintf(stderr, "fontbake: cannot open %s (install fonts-dejavu-core)\n", style.file);
         return false;
     }
-    FT_Set_Pixel_Sizes(face, 0, (FT_UInt)spec.em);
+    FT_Set_Pixel_Sizes(face, 0, (FT_UInt)style.em);
 
     // Shadow: offset below-right, blurred.
-    const int shadowDx = spec.shadow ? (int)std::lround(spec.em * 0.05) : 0;
-    const int shadowDy = spec.shadow ? (int)std::lround(spec.em * 0.06) : 0;
-    const std::vector<float> kernel = spec.shadow ? Kernel(spec.em * 0.045f) : std::vector<float>{1.0f};
+    const int shadowDx = style.shadow ? (int)std::lround(style.em * 0.05) : 0;
+    const int shadowDy = style.shadow ? (int)std::lround(style.em * 0.06) : 0;
+    const std::vector<float> kernel = style.shadow ? Kernel(style.em * 0.045f) : std::vector<float>{1.0f};
     const int blur = (int)(kernel.size() / 2);
     const float shadowAlpha = 0.8f;
 
@@ -221,7 +221,7 @@ bool Bake(FT_Library lib, const FontSpec& spec, const std::set<uint32_t>& chars,
         if (code == ' ') continue;
         const FT_UInt index = FT_Get_Char_Index(face, code);
         if (index == 0) {
-            std::fprintf(stderr, "fontbake: %s has no U+%04X; it will draw as '?'\n", spec.file, code);
+            std::fprintf(stderr, "fontbake: %s has no U+%04X; it will draw as '?'\n", style.file, code);
             continue;
         }
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) continue;
@@ -246,7 +246,7 @@ bool Bake(FT_Library lib, const FontSpec& spec, const std::set<uint32_t>& chars,
     // One cell height for the font; the baseline sits maxTop + inset below the cell's top.
     const int cellH = AlignUp(maxTop - minBottom + 2 * kInset);
     const int baseline = kInset + maxTop;
-    const float originY = (float)baseline - 0.36f * (float)spec.em;
+    const float originY = (float)baseline - 0.36f * (float)style.em;
 
     // Place the cells row by row in code order.
     int x = 0, y = 0;
@@ -256,8 +256,8 @@ bool Bake(FT_Library lib, const FontSpec& spec, const std::set<uint32_t>& chars,
         g.cellW = AlignUp(contentRight - g.contentLeft + 2 * kInset);
         if (x + g.cellW > kAtlasW) x = 0, y += cellH;
         if (y + cellH > kAtlasH) {
-            std::fprintf(stderr, "fontbake: %s: %zu glyphs do not fit a %dx%d atlas at %d px\n", spec.name,
-                         glyphs.size(), kAtlasW, kAtlasH, spec.em);
+            std::fprintf(stderr, "fontbake: %s: %zu glyphs do not fit a %dx%d atlas at %d px\n", style.name,
+                         glyphs.size(), kAtlasW, kAtlasH, style.em);
             FT_Done_Face(face);
             return false;
         }
@@ -267,7 +267,7 @@ bool Bake(FT_Library lib, const FontSpec& spec, const std::set<uint32_t>& chars,
 
     // Paint: coverage, then the shadow under it.
     Image atlas(kAtlasW, kAtlasH);
-    if (!spec.shadow)
+    if (!style.shadow)
         for (Rgba& p : atlas.px) p.r = p.g = p.b = 1.0f;   // white everywhere: edges filter to white
     for (const Glyph& g : glyphs) {
         const int ox = g.cellX + kInset - g.contentLeft;   // pen x in the atlas
@@ -279,7 +279,7 @@ bool Bake(FT_Library lib, const FontSpec& spec, const std::set<uint32_t>& chars,
                 cover[(size_t)cy * g.cellW + cx] = g.ink[(size_t)j * g.inkW + i] / 255.0f;
             }
         std::vector<float> shadow((size_t)g.cellW * cellH, 0.0f);
-        if (spec.shadow) {
+        if (style.shadow) {
             std::vector<float> tmp(shadow.size(), 0.0f);
             for (int cy = 0; cy < cellH; ++cy)   // shifted, blurred across
                 for (int cx = 0; cx < g.cellW; ++cx) {
@@ -306,7 +306,7 @@ bool Bake(FT_Library lib, const FontSpec& spec, const std::set<uint32_t>& chars,
                 const float total = a + s * (1.0f - a);
                 Rgba& p = atlas.at(g.cellX + cx, g.cellY + cy);
                 p.a = total;
-                if (spec.shadow) p.r = p.g = p.b = total > 0 ? a / total : 0.0f;
+                if (style.shadow) p.r = p.g = p.b = total > 0 ? a / total : 0.0f;
             }
     }
 
@@ -322,10 +322,10 @@ bool Bake(FT_Library lib, const FontSpec& spec, const std::set<uint32_t>& chars,
     }
     def += "0,0,0,0,0,0,0,0,-1\n";
 
-    const std::string tex = outDir + "/TEX_FONT_" + spec.name;
-    const std::string txt = outDir + "/TXT_FONT_" + spec.name;
+    const std::string tex = outDir + "/TEX_FONT_" + style.name;
+    const std::string txt = outDir + "/TXT_FONT_" + style.name;
     bool ok = WritePng(tex, atlas);
-    if (spec.variants) {
+    if (style.variants) {
         ok = ok && WritePng(tex + "_256", Shrink(atlas, kAtlasW / 256));
         ok = ok && WritePng(tex + "_128", Shrink(atlas, kAtlasW / 128));
     }
@@ -336,7 +336,7 @@ bool Bake(FT_Library lib, const FontSpec& spec, const std::set<uint32_t>& chars,
         ok = false;
     }
     std::printf("fontbake: %s: %zu glyphs, em %d px, cells %d px high, rows used %d of %d; line %.5f of the atlas height\n",
-                spec.name, glyphs.size() + 1, spec.em, cellH, y / cellH + 1, kAtlasH / cellH,
+                style.name, glyphs.size() + 1, style.em, cellH, y / cellH + 1, kAtlasH / cellH,
                 (face->size->metrics.height / 64.0) / kAtlasH);
     FT_Done_Face(face);
     if (!ok) std::fprintf(stderr, "fontbake: cannot write %s\n", tex.c_str());
@@ -358,7 +358,7 @@ int main(int argc, char** argv)
     }
     const std::set<uint32_t> chars = CharacterSet(argc > 2 ? argv[2] : nullptr);
     bool ok = true;
-    for (const FontSpec& spec : kFonts) ok = Bake(lib, spec, chars, argv[1]) && ok;
+    for (const FontStyle& style : kFonts) ok = Bake(lib, style, chars, argv[1]) && ok;
     FT_Done_FreeType(lib);
     return ok ? 0 : 1;
 }
