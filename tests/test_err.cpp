@@ -197,6 +197,20 @@ TEST_F(ErrTest, OpenUrlReplacesSpacesAndHashesAndRestoresTheFlags)
               std::string::npos);
 }
 
+TEST_F(ErrTest, OpenUrlEscapesWhatTheOpenerWouldRefuseAndLogsAFailure)
+{
+    InstallRecordingHooks();
+    LOG_Open();
+    APP_OpenURL("%s/Support/Report.htm?Error=%s", "https://zandor.example.org", "can't \"open\" `x` $HOME é");
+    ASSERT_EQ(os::FAKE_OpenedURLs().size(), 1u);
+    EXPECT_EQ(os::FAKE_OpenedURLs()[0],
+              "https://zandor.example.org/Support/Report.htm?Error=can%27t-%22open%22-%60x%60-%24HOME-%C3%A9");
+    APP_OpenURL("%s", "file:///etc/passwd");
+    EXPECT_EQ(os::FAKE_OpenedURLs().size(), 1u);
+    LOG_Close(false);
+    EXPECT_NE(ReadLog().find("Could not open the address : refused"), std::string::npos);
+}
+
 TEST_F(ErrTest, OpenUrlKeepsALongScoreSubmissionWhole)
 {
     // Ten entries with 31-letter Cyrillic names: a cut address would reach the server with a

@@ -219,13 +219,19 @@ TEST_F(OsTest, FakeRecordsWindowCursorAndDesktopRequests)
     EXPECT_EQ(FAKE_SleptMs(), 20u);
 }
 
-TEST_F(OsTest, OnlyWebAndMailAddressesAreOpened)
+TEST_F(OsTest, OnlyPlainWebAddressesAreOpened)
 {
+    // Another scheme, an option-like or empty host, or a character a script could trip over.
     for (const char* bad : {"file:///etc/passwd", "-n https://example.org", "javascript:alert(1)",
-                            "https://example.org/\nrm", "", "/usr/bin/xterm"})
+                            "https://example.org/\nrm", "", "/usr/bin/xterm",
+                            "mailto:support@example.org?attach=/etc/passwd", "http://", "https:///etc/passwd",
+                            "http://example.org/a b", "http://example.org/\"$(reboot)\"", "http://x.org/`id`",
+                            "http://x.org/'a'", "http://x.org/a\\b", "http://x.org/<script>", "http://exämple.org",
+                            "http://x.org/a|b", "http://x.org/{a}"})
         EXPECT_FALSE(OS_OpenURL(bad)) << bad;
     EXPECT_FALSE(OS_OpenURL(nullptr));
-    EXPECT_TRUE(OS_OpenURL("mailto:support@example.org"));
+    EXPECT_TRUE(FAKE_OpenedURLs().empty());
+    EXPECT_TRUE(OS_OpenURL("HTTP://127.0.0.1:8080/HighScores/Zandor.htm?submit=4302F500&x=(a)~b,c;d=e%20#top"));
     EXPECT_EQ(FAKE_OpenedURLs().size(), 1u);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/appflags.h"
 #include "core/clock.h"
@@ -64,10 +65,22 @@ void OpenFormattedURL(const char* fmt, va_list ap)
     vsnprintf(url, sizeof url, fmt, ap);
     for (char* c = url; *c; c++)
         if (*c == ' ' || *c == '#') *c = '-';
-    LOG_Write("Opening URL = \"%s\"", url);
+    // Quotes, non-ASCII letters and the like in a report's text travel %-escaped: the opener
+    // takes plain addresses only.
+    std::string escaped;
+    for (const char* c = url; *c; c++) {
+        const unsigned char b = (unsigned char)*c;
+        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+            (b && strchr("-._~:/?[]@!&()*+,;=%", b)))
+            escaped += *c;
+        else
+            escaped += std::string("%") + STR_HexByte(b);
+    }
+    LOG_Write("Opening URL = \"%s\"", escaped.c_str());
 
     SetToWindowed();
-    os::OS_OpenURL(url);
+    if (!os::OS_OpenURL(escaped.c_str()))
+        LOG_Write("Could not open the address : %s", os::OS_LastError().c_str());
 
     APP_Active = 1;
     APP_DeviceReady = 1;

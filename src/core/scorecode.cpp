@@ -147,6 +147,19 @@ std::string SCORE_SubmitName(std::string_view playerName)
     return name;
 }
 
+std::string SCORE_PageUrl(std::string_view site, std::string_view query)
+{
+    while (!site.empty() && site.back() == '/')
+        site.remove_suffix(1);
+    std::string url(site);
+    url += SCORE_PagePath;
+    if (!query.empty()) {
+        url += "?submit=";
+        url += query;
+    }
+    return url;
+}
+
 uint8_t SCORE_Check(std::string_view plain)
 {
     // Summed in unsigned arithmetic: the same value modulo 256 as the signed sum, and never a

@@ -27,6 +27,8 @@ inline constexpr int64_t SCORE_MaxInstallation = 4'294'967'295;  // installation
 inline constexpr size_t SCORE_MaxQueryBytes = 4096;        // longest query value accepted
 inline constexpr const char* SCORE_GameName = "Zandor";    // first line of every plain text
 inline constexpr const char* SCORE_NoName = "---";         // the name sent when none is given
+inline constexpr const char* SCORE_Site = "https://zandor.example.org";  // the score server (Config.txt #HISCOREURL overrides it)
+inline constexpr const char* SCORE_PagePath = "/HighScores/Zandor.htm";  // the table page on that server
 
 extern const char* const SCORE_Tables[SCORE_TableCount];   // "Match4", "Match5", "Match6"
 
@@ -55,6 +57,9 @@ std::string SCORE_SubmitName(std::string_view playerName); // "---" when empty; 
 uint8_t SCORE_Check(std::string_view plain);               // 2 + Σ (int8) bytes, mod 256
 std::string SCORE_PlainText(const ScoreSubmission& sub);   // "Zandor\n<inst>\n" + "<table> <score> <name>\n"…
 std::string SCORE_EncodeQuery(std::string_view plain);     // "<check><format><payload>00"
+// The page's address on site (no trailing slash): the tables alone when query is empty, else
+// "<site>/HighScores/Zandor.htm?submit=<query>".
+std::string SCORE_PageUrl(std::string_view site, std::string_view query);
 
 // ---- Decoding (the server) ----
 // The query value back to the plain text; checks length, digits, terminator, format and check.

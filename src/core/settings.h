@@ -18,6 +18,8 @@ extern int CFG_PlayArcade;       // developer switch #PLAYARCADE(d): start strai
                                  // play at difficulty d (1..3); 0 when absent or out of range
 extern char CFG_ShowPage[32];    // developer switch #SHOWPAGE(PAG_NAME): the title screens show
                                  // that page over their background; empty when absent
+extern char CFG_HiScoreSite[256];  // switch #HISCOREURL("http://host:port"): the score server
+                                   // the high-score pages open (tests); empty: the real one
 
 extern std::string APP_InstallDir;  // UTF-8; no trailing slash
 extern std::string APP_DataDir;     // UTF-8; no trailing slash

@@ -14,5 +14,6 @@ uint8_t CFG_LogMem = 0;
 float CFG_Detail = 1.0f;
 int CFG_PlayArcade = 0;
 char CFG_ShowPage[32] = "";
+char CFG_HiScoreSite[256] = "";
 std::string APP_InstallDir = ".";
 std::string APP_DataDir = ".";

@@ -165,6 +165,32 @@ void APP_FindDataDir()
 
 // ---- Config.txt and Settings.txt ----
 
+// #HISCOREURL("http://host:port"): another score server, for tests. Only a plain http(s)
+// address of printable ASCII without spaces or quotes is taken; a trailing slash is dropped.
+static void ReadHiScoreSite()
+{
+    char16_t wide[256] = {};
+    if (!TAG_ReadString(wide, 256)) {
+        LOG_Write("Config.txt : HISCOREURL needs a quoted address; ignored");
+        return;
+    }
+    std::string site;
+    bool plain = true;
+    for (const char16_t* c = wide; *c; ++c) {
+        if (*c <= 0x20 || *c >= 0x7F || *c == '"' || *c == '\'' || *c == '\\') plain = false;
+        site += (char)(*c & 0x7F);
+    }
+    while (!site.empty() && site.back() == '/') site.pop_back();
+    const bool web = site.rfind("http://", 0) == 0 || site.rfind("https://", 0) == 0;
+    if (!plain || !web || site.size() >= sizeof CFG_HiScoreSite || site.find('?') != std::string::npos ||
+        site.find('#') != std::string::npos) {
+        LOG_Write("Config.txt : HISCOREURL(\"%s\") is not a plain http:// or https:// address; ignored", site.c_str());
+        return;
+    }
+    std::memcpy(CFG_HiScoreSite, site.c_str(), site.size() + 1);
+    LOG_Write("Config.txt : high scores go to %s", CFG_HiScoreSite);
+}
+
 bool CFG_ReadConfig()
 {
     const std::string path = Join(APP_InstallDir, "Config.txt");
@@ -192,6 +218,7 @@ bool CFG_ReadConfig()
             std::memcpy(CFG_ShowPage, name, std::strlen(name) + 1);
         else LOG_Write("Config.txt : SHOWPAGE(%s) is not a page name; ignored", name);
     }
+    if (TAG_FindTag(text, "HISCOREURL")) ReadHiScoreSite();
 
     if (CFG_Width == 1024 && CFG_Height == 768) {
         int w = 0, h = 0;

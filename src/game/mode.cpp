@@ -36,6 +36,7 @@
 #include "render/screen.h"
 #include "render/texture.h"
 #include "ui/font.h"
+#include "ui/hiscore.h"
 #include "ui/lang.h"
 #include "ui/page.h"
 #include "ui/widget.h"
@@ -175,6 +176,9 @@ void EnterMode(int mode, int previous)
         break;
     case GAM_MODE_LEVELSETS:
         SET_BuildChoiceList();
+        break;
+    case GAM_MODE_SCORES:
+        HISCORE_Enter();   // the current player's bests, pending
         break;
     default:
         break;
@@ -362,9 +366,13 @@ void GAM_Draw()
         LevelSetPage();
         break;
     case GAM_MODE_SCORES:
-        // The high-score screen arrives with the profiles; until then Escape goes back.
         TTL_DrawBackground();
-        if (KEY_Pressed[INP_KEY_ESCAPE]) GAM_SetMode(GAM_MODE_TITLE);
+        if (HISCORE_Screen(true)) {   // back to the title directly, its music still playing
+            MUSIC_Select("MUS_TITLE", true);
+            GAM_ModeTime = 0.0f;
+            GAM_Mode = GAM_MODE_TITLE;
+        }
+        PAGE_Tick();
         break;
     default:
         break;

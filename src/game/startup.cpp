@@ -26,6 +26,7 @@
 #include "scene/engine.h"
 #include "game/sfx.h"
 #include "ui/font.h"
+#include "ui/hiscore.h"
 #include "ui/player.h"
 #include "ui/widget.h"
 
@@ -66,6 +67,7 @@ bool GAM_StartupContentLoad()
     ERR_LogSupport();
     // The players: with none yet, the title opens on the welcome page.
     PLAYER_LoadAll();
+    HISCORE_Installation();   // drawn and kept on the first run
     GAM_PlayerName = PLAYER_CurrentNameUtf8;
     if (!PLAYER_Current) PLAYER_Welcome = PLAYER_ScreenOpen = PLAYER_Count == 0;
     LMO_AddType("LED", SET_LoadListEntry, 0);

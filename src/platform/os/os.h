@@ -126,7 +126,7 @@ void OS_SetFixedStepMs(unsigned ms);                  // counter steps ms per re
 int OS_MessageBox(const char* text, const char* caption, unsigned flags);  // BoxResult; headless: stderr + default
 bool OS_SetClipboardText(const char* text);
 std::string OS_GetClipboardText();
-bool OS_OpenURL(const char* url);                     // http:, https: or mailto: only; no shell is involved; with ZANDOR_URL_CAPTURE=file, appended to that file instead
+bool OS_OpenURL(const char* url);                     // plain http(s) addresses only (others refused and logged); no shell is involved; with ZANDOR_URL_CAPTURE=file, appended to that file instead
 std::string OS_UserName();                            // the login name
 
 // ---- Files and folders (UTF-8 paths) ----

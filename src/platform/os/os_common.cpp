@@ -64,20 +64,37 @@ bool StartsWithNoCase(const char* s, const char* prefix)
     return strncasecmp(s, prefix, strlen(prefix)) == 0;
 }
 
-// Only web and mail addresses go to the desktop's opener: an address starting with "-" or naming a
-// local file or another scheme is refused, and control characters never travel.
+// Only plain web addresses go to the desktop's opener: "http://" or "https://", a host, and
+// nothing but the characters an address is written with (letters, digits and
+// -._~:/?#[]@!&()*+,;=%). Another scheme (file:, mailto:, javascript:), an address starting
+// with "-", quotes, spaces, "$", "`", backslashes, "<>", control and non-ASCII bytes are refused: the
+// address travels as one argument, but the opener and the browser behind it are scripts we do
+// not control.
+bool UrlCharAllowed(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return c != 0 && strchr("-._~:/?#[]@!&()*+,;=%", c) != nullptr;
+}
+
 bool UrlAllowed(const char* url)
 {
     if (!url) return false;
     size_t n = strlen(url);
     if (n == 0 || n > kUrlLimit) return false;
-    if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://") && !StartsWithNoCase(url, "mailto:"))
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = (unsigned char)url[i];
-        if (c < 0x20 || c == 0x7F) return false;
-    }
+    size_t scheme = StartsWithNoCase(url, "http://") ? 7 : StartsWithNoCase(url, "https://") ? 8 : 0;
+    if (scheme == 0 || scheme >= n || url[scheme] == '/') return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!UrlCharAllowed((unsigned char)url[i])) return false;
     return true;
+}
+
+// A refused address as the log shows it: at most 80 characters, anything unsafe as '?'.
+std::string PrintableUrl(const char* url)
+{
+    std::string out;
+    for (size_t i = 0; url && url[i] && i < 80; ++i)
+        out += UrlCharAllowed((unsigned char)url[i]) || url[i] == ' ' ? url[i] : '?';
+    return out;
 }
 
 // Signals that arrive together (Ctrl-C reaches the whole process group) make one request; one
@@ -498,7 +515,8 @@ std::string OS_GetClipboardText() { return B().getClipboard(); }
 bool OS_OpenURL(const char* url)
 {
     if (!UrlAllowed(url)) {
-        OS_SetLastError("refused to open an address that is not http:, https: or mailto:");
+        OS_SetLastError("refused to open an address that is not a plain http: or https: address");
+        OS_Log("OS_OpenURL : refused \"%s\" (not a plain http: or https: address)", PrintableUrl(url).c_str());
         return false;
     }
     // Tests (and a player without a browser) can have the address written to a file instead.
