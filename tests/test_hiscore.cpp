@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/input.h"
+#include "core/math.h"
 #include "core/scorecode.h"
 #include "core/settings.h"
 #include "core/utf.h"
@@ -138,7 +139,11 @@ TEST_F(HiScore, AddressCarriesTheCurrentPlayersBestsWithHyphenatedName)
 
 TEST_F(HiScore, InstallationNumberIsDrawnOnceAndKept)
 {
+    // Not from the game's generator: it starts alike on every machine, and a draw would shift
+    // the sequence the first game plays with.
+    const uint32_t state = MTH_RandState();
     const int32_t first = HISCORE_Installation();
+    EXPECT_EQ(MTH_RandState(), state);
     EXPECT_GT(first, 0);
     EXPECT_EQ(HISCORE_Installation(), first);
     int stored = 0;

@@ -26,7 +26,7 @@ game() {   # $1: Config.txt text
 }
 
 # The title's Medium button, then nobody plays: the stack grows until the board is lost.
-printf 'wait 40\nmove 0.5 0.515\nwait 3\nclick left\nwait 3000\nquit\n' > "$run/script.txt"
+printf 'wait 40\nmove 0.5 0.515\nwait 3\nclick left\nwait 2400\nquit\n' > "$run/script.txt"
 game '#WINDOWED'
 lost=$(sed -n 's/.* : Board lost : score \([0-9]*\),.*/\1/p' "$log" | tail -1)
 [ -n "$lost" ] || fail "the board was never lost"
