@@ -341,7 +341,7 @@ TEST_F(PageTest, ControlsReachBoundVariables)
     frame(0.2f, 0.2f, false);
     EXPECT_EQ(check, 1);
     frame(0.5f, 0.4f, true);
-    EXPECT_EQ(frame(0.5f, 0.4f, false), 41);
+    EXPECT_EQ(frame(0.5f, 0.4f, false), 0);   // a radio button is a choice: no page result
     EXPECT_EQ(level, 41);
     frame(0.5f, 0.6f, true);
     frame(0.65f, 0.6f, true);

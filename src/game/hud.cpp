@@ -31,6 +31,7 @@
 #include "ui/widget.h"
 #include "ui/lang.h"
 #include "ui/player.h"
+#include "ui/setup.h"
 
 uint8_t HUD_Paused = 0;
 float HUD_PauseFade = 0.0f;
@@ -81,6 +82,7 @@ bool FocusLost()
 void TogglePause()
 {
     SFX_Play("SND_UI_CLICK");
+    if (SETUP_IsOpen()) SETUP_Open(false);   // closed and saved; the game goes on
     HUD_Paused = HUD_Paused ? 0 : 1;
 }
 
@@ -170,7 +172,9 @@ void HUD_Update()
     HUD_MenuShown = 0;
     if (HUD_ResultFade == 0.0f && GAM_Mode == GAM_MODE_PLAY && !HUD_InsFromPause) {
         HUD_MenuShown = 1;
-        if (KEY_Pressed[INP_KEY_ESCAPE] || menuClicked || (focusLost && !HUD_Paused))
+        // Over the options page Escape closes the page and leaves the game paused.
+        const bool escape = KEY_Pressed[INP_KEY_ESCAPE] && !SETUP_IsOpen();
+        if (escape || menuClicked || (focusLost && !HUD_Paused))
             TogglePause();
     }
     HUD_Results();
@@ -199,7 +203,10 @@ void HUD_Pause()
     }
     if (HUD_PauseFade == 0.0f) return;
     FX_DrawLevel(kDarkening * HUD_PauseFade, kDarkDepth);
-    HUD_ApplyPauseResult(RunPausePage(HUD_PauseFade));
+    // The options page shows in place of the pause page; the play clock is left alone when it
+    // closes, so a visit to it changes nothing in the game underneath.
+    if (SETUP_IsOpen()) SETUP_Run();
+    else HUD_ApplyPauseResult(RunPausePage(HUD_PauseFade));
 }
 
 void HUD_ApplyPauseResult(int result)
@@ -222,7 +229,10 @@ void HUD_ApplyPauseResult(int result)
         HUD_InsFromPause = 1;
         GAM_ShowInstructions(true);   // the board stays as it is underneath
         break;
-    default:  // 2, the video set-up, opens with the options page
+    case 2:   // the options page, in place of the pause page
+        SETUP_Open(true);
+        break;
+    default:
         break;
     }
 }

@@ -32,6 +32,7 @@
 #include "render/fx.h"
 #include "render/material.h"
 #include "ui/player.h"
+#include "ui/setup.h"
 #include "render/mesh.h"
 #include "render/screen.h"
 #include "render/texture.h"
@@ -249,7 +250,7 @@ void GAM_TitleResult(int result)
         GAM_ChooseArcade(result);
         GAM_RequestMode(GAM_MODE_PLAY);
         break;
-    case 4: break;   // the options page opens with the profiles and set-up pages
+    case 4: SETUP_Open(true); break;   // the options page, in place of the title page
     case 5: GAM_ShowInstructions(false); break;
     case 6: APP_Quit = 1; break;
     case 7: GAM_SetMode(GAM_MODE_LEVELSETS); break;
@@ -348,6 +349,8 @@ void GAM_Draw()
         if (PLAYER_ScreenOpen) {   // the profile pages, until a player is chosen
             if (PLAYER_Screen()) PLAYER_ScreenOpen = 0;
             PAGE_Tick();
+        } else if (SETUP_IsOpen()) {   // the options page, until it closes
+            if (SETUP_Run()) GAM_ModeTime = 0.0f;
         } else if (CFG_ShowPage[0]) {   // the developer switch #SHOWPAGE: one page over the background
             const int id = PAGE_Show(CFG_ShowPage, true);
             if (id) LOG_Write("%s : control %d activated", CFG_ShowPage, id);

@@ -240,7 +240,9 @@ void RunText(PageText& t)
         float* data = bound ? g_data[t.value] : nullptr;
         WID_Slider(data, t.text, x, y, w, t.style);
     } else if (t.value != 0) {
-        clicked = WID_Button(bound ? g_values[t.value] : nullptr, t.id, t.text, x, y, 0);
+        // A radio button is a choice, not an action: it writes its id and leaves the result alone
+        // (a page whose radio ids overlap its push buttons' ids would otherwise act on a choice).
+        WID_Button(bound ? g_values[t.value] : nullptr, t.id, t.text, x, y, 0);
     } else if (t.style >= WID_ARROW_LEFT && t.style <= WID_ARROW_DOWN) {
         WID_SetScale(g_run.scale);
         clicked = WID_ArrowKind(nullptr, t.id, t.style, x, y, t.sizeX, 0);

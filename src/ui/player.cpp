@@ -236,6 +236,9 @@ void PLAYER_Apply()
 {
     if (!PLAYER_Current) return;
     SOUND_SetMute(PLAYER_Current->mute != 0);
+    // The volumes the player chose on the options page come back with the player.
+    SOUND_SetSoundVolume(PLAYER_Current->soundVolume);
+    SOUND_SetMusicVolume(PLAYER_Current->musicVolume);
     REG_WriteWideString(kRegCurrent, PLAYER_Current->name);
 }
 

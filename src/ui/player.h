@@ -43,7 +43,7 @@ std::string PLAYER_FilePath(const char16_t* name);         // "<folder>/<name>.P
 void PLAYER_LoadAll();                                     // reads the folder, picks the current player, applies it
 bool PLAYER_Load(const std::string& path, PlayerProfile* profile);  // false when unreadable or without VER
 bool PLAYER_Save(PlayerProfile* profile = nullptr);        // null: the current player; false (logged) when not saved
-void PLAYER_Apply();                                       // mute to the sound system, the name to "CurrentPlayer"
+void PLAYER_Apply();                                       // mute and volumes to the sound system, the name to "CurrentPlayer"
 PlayerProfile* PLAYER_New();                               // appends a profile with the defaults; null when six exist
 void PLAYER_Remove(PlayerProfile* profile, bool deleteFile);  // later ones move up; no current player afterwards
 PlayerProfile* PLAYER_Find(const char16_t* name);          // any case; null name: the current player
