@@ -9,8 +9,8 @@
 // of the file it came from (a file whose NAM differs takes the file's name), and saves are atomic
 // (temporary file, flush, rename) so a crash mid-save leaves the old or the new file.
 //
-// Depends on core/charset, core/utf, core/log, core/save, core/settings, data/tag, data/config (registry),
-// audio/sound (mute), ui/lang (case folding) and platform/os (folders).
+// Depends on core/charset, core/utf, core/log, core/save, core/settings, data/tag, data/config
+// (registry), audio/sound (mute), ui/lang (case folding) and platform/os (folders).
 #pragma once
 #include <cstddef>
 #include <cstdint>
