@@ -292,3 +292,43 @@ TEST_F(Players, FileNameLengthsCountLettersNotBytes)
     EXPECT_EQ(PLAYER_Count, 3);
     EXPECT_NE(PLAYER_Find(u"Александра Петрова"), nullptr);
 }
+
+// A Players folder someone else has been at: links that go round in circles or nowhere, and a
+// huge sparse file with a profile's name. Each is named in the log and left as it was; the real
+// profile still loads, and the huge file is never read (it would cost a 1 GB buffer).
+TEST_F(Players, HostileEntriesAreLoggedAndLeftWhileTheRealProfileLoads)
+{
+    WritePlain("Ada.Plr", "VER 1 END");
+    fs::create_symlink("Loop.Plr", Folder() / "Loop.Plr");
+    fs::create_symlink("Ping.Plr", Folder() / "Pong.Plr");
+    fs::create_symlink("Pong.Plr", Folder() / "Ping.Plr");
+    fs::create_symlink("Gone.Plr", Folder() / "Dangling.Plr");
+    fs::create_directory_symlink(".", Folder() / "Self.Plr");
+    const uintmax_t gig = 1ull << 30;
+    {
+        std::ofstream(Folder() / "Big.Plr", std::ios::binary) << "VER 1 END";
+        fs::resize_file(Folder() / "Big.Plr", gig);
+    }
+    LOG_ResetForTests();
+    LOG_Open();
+    PLAYER_LoadAll();
+    LOG_Close(false);
+    const std::string log = TEST_ReadText(APP_DataDir + "/Log.txt");
+    LOG_ResetForTests();
+
+    ASSERT_EQ(PLAYER_Count, 1);
+    EXPECT_EQ(std::u16string(PLAYER_Table[0].name), u"Ada");
+    const std::string folder = Folder().string();
+    const std::string expected[] = {
+        "OS_ListDir : " + folder + "/Loop.Plr cannot be read (Too many levels of symbolic links), skipped",
+        "OS_ListDir : " + folder + "/Ping.Plr cannot be read (Too many levels of symbolic links), skipped",
+        "OS_ListDir : " + folder + "/Dangling.Plr cannot be read (No such file or directory), skipped",
+        "PLAYER_Load : " + folder + "/Big.Plr is 1073741824 bytes, more than a player file may hold (65536); not read",
+        "PLAYER_LoadAll : Big.Plr is not a player file, skipped",
+        "PLAYER_LoadAll : 1 players, current \"Ada\"",
+    };
+    for (const std::string& line : expected) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(fs::file_size(Folder() / "Big.Plr"), gig);
+    EXPECT_TRUE(fs::is_symlink(Folder() / "Loop.Plr"));
+    EXPECT_TRUE(fs::is_symlink(Folder() / "Self.Plr"));
+}

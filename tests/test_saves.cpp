@@ -1,7 +1,7 @@
-// Saves that survive: a child process saving Settings.txt or the registry file over and over is
-// killed (SIGKILL) at random moments; the file left behind is always one complete version and
-// loads. A save that cannot be written (the file-size limit stands in for a full disk) keeps the
-// old file and says why in the log.
+// Saves that survive: a child process saving Settings.txt, the registry file or a player's
+// profile over and over is killed (SIGKILL) at random moments; the file left behind is always
+// one complete version and loads. A save that cannot be written (the file-size limit stands in
+// for a full disk) keeps the old file and says why in the log.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -23,6 +23,7 @@
 #include "data/config.h"
 #include "platform/os/os.h"
 #include "test_support.h"
+#include "ui/player.h"
 
 namespace fs = std::filesystem;
 
@@ -158,6 +159,54 @@ TEST_F(Saves, RegistryKilledMidSaveIsOldOrNew)
     });
     EXPECT_GT(sawA, 0);
     EXPECT_GT(sawB, 0);
+}
+
+TEST_F(Saves, ProfileKilledMidSaveIsOldOrNew)
+{
+    PLAYER_Reset();
+    PlayerProfile* p = PLAYER_New();
+    std::copy_n(u"Kill Test", 9, p->name);
+    const std::string path = PLAYER_FilePath(p->name);
+    ASSERT_FALSE(path.empty());
+    // Two versions that differ in every field the player changes.
+    auto setA = [p] { p->musicVolume = 0.25f; p->soundVolume = 0.5f; p->mute = 0; p->hintTips = 0; p->best[2] = 1200; };
+    auto setB = [p] { p->musicVolume = 0.75f; p->soundVolume = 1.0f; p->mute = 1; p->hintTips = 1; p->best[2] = 98765; };
+    setB();
+    ASSERT_TRUE(PLAYER_Save(p));
+    const std::string fileB = TEST_ReadText(path);
+    setA();
+    ASSERT_TRUE(PLAYER_Save(p));
+    const std::string fileA = TEST_ReadText(path);
+    ASSERT_NE(fileA, fileB);
+    auto work = [&](int n) {
+        if (n % 2) setA();
+        else setB();
+        PLAYER_Save(p);
+    };
+    const long span = 3 * TimeOf(work);
+    setA();
+    ASSERT_TRUE(PLAYER_Save(p));
+    int sawA = 0, sawB = 0;
+    KillWhileSaving(kKillTrials, span, work, [&] {
+        const std::string file = TEST_ReadText(path);
+        ASSERT_TRUE(file == fileA || file == fileB) << file.size() << " bytes";
+        const bool isA = file == fileA;
+        (isA ? sawA : sawB)++;
+        PlayerProfile back;
+        ASSERT_TRUE(PLAYER_Load(path, &back));
+        EXPECT_EQ(std::u16string(back.name), u"Kill Test");
+        EXPECT_EQ(back.mute, isA ? 0 : 1);
+        EXPECT_EQ(back.best[2], isA ? 1200 : 98765);
+        EXPECT_FLOAT_EQ(back.musicVolume, isA ? 0.25f : 0.75f);
+    });
+    EXPECT_GT(sawA, 0);
+    EXPECT_GT(sawB, 0);
+    // The next save still works and cleans up whatever temporary a kill left.
+    setB();
+    ASSERT_TRUE(PLAYER_Save(p));
+    EXPECT_EQ(TEST_ReadText(path), fileB);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    PLAYER_Reset();
 }
 
 // The file-size limit makes every write past it fail as a full disk does (SIGXFSZ ignored, so

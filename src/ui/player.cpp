@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "audio/sound.h"
 #include "core/charset.h"
 #include "core/log.h"
+#include "core/save.h"
 #include "core/settings.h"
 #include "core/utf.h"
 #include "data/config.h"
@@ -107,7 +109,16 @@ bool PLAYER_SameName(const char16_t* a, const char16_t* b)
 
 bool PLAYER_Load(const std::string& path, PlayerProfile* profile)
 {
-    if (!profile || !TAG_OpenFile(path, false)) return false;
+    if (!profile) return false;
+    // A profile is a few hundred bytes: anything far larger is not one, and is never read whole.
+    std::error_code ec;
+    const uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (!ec && bytes > PLAYER_MAX_FILE_BYTES) {
+        LOG_Write("PLAYER_Load : %s is %ju bytes, more than a player file may hold (%zu); not read", path.c_str(),
+                  bytes, PLAYER_MAX_FILE_BYTES);
+        return false;
+    }
+    if (!TAG_OpenFile(path, false)) return false;
     TAG_Unscramble();
     PlayerProfile p;
     bool haveVersion = false;
@@ -208,7 +219,7 @@ bool PLAYER_Save(PlayerProfile* profile)
         return false;
     }
     os::OS_MakeDir(PLAYER_Folder());
-    TAG_BeginWrite(path, kFileCapacity);
+    TAG_BeginWrite(std::string(), kFileCapacity);   // built in memory; saved below
     TAG_WriteToken("VER");
     TAG_WriteInt(1);
     TAG_WriteToken("\nPUB");
@@ -225,11 +236,18 @@ bool PLAYER_Save(PlayerProfile* profile)
     TAG_WriteToken("\nHIGH");
     for (int32_t b : profile->best) TAG_WriteInt(b);
     TAG_WriteToken("\nEND\n");
+    // The writer drops everything after a write that did not fit: only a text ending in END is whole.
+    const char* text = TAG_Text();
+    const size_t len = TAG_TextLength();
+    if (!text || len < 5 || strcmp(text + len - 5, "\nEND\n") != 0) {
+        TAG_Close();
+        LOG_Write("PLAYER_Save : the profile does not fit %zu bytes, %s not saved", kFileCapacity, path.c_str());
+        return false;
+    }
     TAG_Scramble();
-    if (TAG_Close()) return true;
-    LOG_Write("PLAYER_Save : could not save %s (%s); the previous copy is kept", path.c_str(),
-              os::OS_LastError().c_str());
-    return false;
+    const bool saved = SAV_WriteFile(path, TAG_Text(), TAG_TextLength(), "PLAYER_Save");
+    TAG_Close();
+    return saved;
 }
 
 void PLAYER_Apply()

@@ -9,14 +9,16 @@
 // of the file it came from (a file whose NAM differs takes the file's name), and saves are atomic
 // (temporary file, flush, rename) so a crash mid-save leaves the old or the new file.
 //
-// Depends on core/charset, core/utf, core/log, core/settings, data/tag, data/config (registry),
-// audio/sound (mute), ui/lang (case folding) and platform/os (folders).
+// Depends on core/charset, core/utf, core/log, core/save, core/settings, data/tag, data/config
+// (registry), audio/sound (mute), ui/lang (case folding) and platform/os (folders).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 constexpr int PLAYER_MAX = 6;         // profiles in the table
 constexpr int PLAYER_NAME_SIZE = 32;  // UTF-16 code units of a name, with the terminator
+constexpr size_t PLAYER_MAX_FILE_BYTES = 64 * 1024;  // larger ".Plr" files are not read (logged)
 
 struct PlayerProfile {
     int32_t version = -1;                     // -1 not loaded; 1 for a new or read player

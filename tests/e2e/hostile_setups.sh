@@ -3,6 +3,8 @@
 # Hostile set-ups: each gives a clear message and loses nothing.
 #  - a data folder the game may not write (its Settings.txt and old Log.txt stay as they were);
 #  - Config.txt that is a folder (the game starts with the default switches and says so);
+#  - a Players folder with a symlink loop and a 1 GB sparse "Big.Plr" beside a real profile (each
+#    named in the log and left alone; the real profile is the current player; nothing read whole);
 #  - an archive whose table claims 2 GB, in a sparse file that large (refused from its header).
 # $1: the build folder (holding zandor and Zandor.lmo).
 set -euo pipefail
@@ -58,6 +60,29 @@ log="$home/.local/share/Taglum Games/Zandor/Log.txt"
 grep -qF "Config.txt is a folder; the default switches are used" "$log" || fail "Config.txt as a folder: not in the log"
 [ -d "$inst/Config.txt/inside" ] || fail "Config.txt as a folder: the folder was touched"
 echo "Config.txt as a folder: named in the log, the game ran"
+
+# -- A Players folder with a symlink loop and a 1 GB file named like a profile.
+inst="$run/plr-inst" home="$run/plr-home"
+players="$home/.local/share/Taglum Games/Zandor/Players"
+mkdir -p "$inst" "$players"
+ln -s "$build/zandor" "$inst/zandor"
+ln -s "$build/Zandor.lmo" "$inst/Zandor.lmo"
+printf 'VER 1 PUB 1 NAM ""65 100 97 " END\n' > "$players/Ada.Plr"
+ln -s Loop.Plr "$players/Loop.Plr"
+ln -s . "$players/Here.Plr"
+truncate -s 1G "$players/Big.Plr"
+rc=$(play "$inst" "$home")
+[ "$rc" -eq 0 ] || fail "hostile Players folder: the game did not run (exit $rc)"
+log="$home/.local/share/Taglum Games/Zandor/Log.txt"
+for line in "Loop.Plr cannot be read (Too many levels of symbolic links), skipped" \
+            "Big.Plr is 1073741824 bytes, more than a player file may hold (65536); not read" \
+            'PLAYER_LoadAll : 1 players, current "Ada"'; do
+  grep -qF "$line" "$log" || fail "hostile Players folder: not in the log: $line"
+done
+[ "$(stat -c %s "$players/Big.Plr")" = 1073741824 ] && [ -L "$players/Loop.Plr" ] && [ -L "$players/Here.Plr" ] \
+  || fail "hostile Players folder: an entry was changed"
+[ -s "$players/Ada.Plr" ] || fail "hostile Players folder: Ada.Plr lost"
+echo "hostile Players folder: the loop and the 1 GB file named in the log and left, Ada kept"
 
 # -- An archive whose table claims 2 GB (a sparse file of that size costs no disk).
 inst="$run/big-inst" home="$run/big-home"

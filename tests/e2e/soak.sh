@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # ctest-timeout: 420
-# The short soak: scripts/soak plays the real game for 110 s of wall clock (90 to 220 s of game
-# time at 50 ms a frame) with seeded random input: title buttons, drags, pauses and their
-# buttons, restarts, a lost game. It fails on a crash, an unclean exit or a FATAL in Log.txt, and
-# prints the resident memory from 60 s in to the end without judging it: the game's memory still
-# climbs for its first minutes (new screens, effects and driver state seen for the first time),
-# so only the long run fails on growth:
+# The short soak: scripts/soak plays the real game for 110 s of wall clock with seeded random
+# input, starting with its warm-up (every screen once: title pages, the three difficulties, the
+# pause buttons, a lost game). It fails on a crash, an unclean exit or a FATAL in Log.txt, and
+# prints the resident memory from 60 s in to the end without judging it: 110 s does not get
+# through the warm-up, and the first sight of a screen costs memory once. Only the long run
+# judges growth, from the end of the warm-up:
 #     scripts/soak --seconds 1800 --seed N
 # $1: the build folder (holding zandor and Zandor.lmo).
 set -euo pipefail

@@ -47,6 +47,10 @@ bool GlDevice::Init(SDL_Window* window, int w, int h, bool windowed)
     // draw counts of every n-th frame.
     const char* merge = getenv("ZANDOR_GL_MERGE");
     merge_ = !(merge && strcmp(merge, "0") == 0);
+    // The merge buffers get their whole size now: never reallocated, they cannot creep up with
+    // the largest batch a long run happens to draw.
+    held_.bytes.reserve(kGlHeldBytes);
+    scratch_.reserve(kGlHeldBytes);
     const char* every = getenv("ZANDOR_DRAW_STATS");
     statsEvery_ = every ? (uint32_t)strtoul(every, nullptr, 10) : 0;
     s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");

@@ -210,13 +210,15 @@ Result GlDevice::DrawPrimitiveUP(uint32_t type, uint32_t primCount, const void* 
     const auto* v = static_cast<const uint8_t*>(data);
     GlHeldDraws& h = held_;
     const GLenum joined = JoinedMode(type);
-    if (!merge_ || joined == 0) {
+    // A triangle-list copy of a strip or fan is at most three times its vertex count; a draw
+    // whose copy could not fit the held buffer is sent on its own (the buffer never grows).
+    if (!merge_ || joined == 0 || 3 * bytes > kGlHeldBytes) {
         FlushDraws();
         SubmitUserMemory(GlPrimitive(type), v, n, stride);
         return GFX_OK;
     }
-    // A triangle-list copy of a strip or fan is at most three times its vertex count.
-    const bool fits = h.bytes.size() + 3 * bytes <= kGlHeldBytes;
+    const size_t heldAsList = h.calls == 1 && h.type != PT_TRIANGLELIST ? 3 * h.bytes.size() : h.bytes.size();
+    const bool fits = heldAsList + 3 * bytes <= kGlHeldBytes;
     if (h.calls > 0 && (JoinedMode(h.type) != joined || h.stride != stride || !fits)) FlushDraws();
     if (h.calls == 0) {
         // Held as it came: a draw nothing joins is sent unchanged.

@@ -343,6 +343,10 @@ const GlProgram* GlDevice::ProgramFor(const uint32_t* rs, const uint32_t* t0)
     glUseProgram(v.program);
     glUniform1i(v.tex, 0);
     keys_[variantCount_++] = key;
+    // Each one costs the driver a compile and some memory for the run: the log shows when.
+    os::OS_Log("gfx: fragment program %d of %d built (colour %d %d %d, alpha %d %d %d, flat %d, test %d %d)",
+               variantCount_, kVariants, key.v[0], key.v[1], key.v[2], key.v[3], key.v[4], key.v[5], key.v[6],
+               key.v[7], key.v[8]);
     return &v;
 }
 

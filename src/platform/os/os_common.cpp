@@ -5,6 +5,7 @@
 // Depends on: the backend tables (os_sdl.cpp, os_fake.cpp) and the script player (os_script.cpp).
 // Limits: one window, one thread. The queue keeps at most kQueueLimit messages; beyond that new
 // ones are dropped (a pump that never runs cannot eat the machine's memory).
+#include <malloc.h>
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
@@ -253,6 +254,11 @@ void OS_UseBackend(Backend b)
     g_fixedStepMs = 0;
     OS_CatchQuitSignals(b == BACKEND_SDL);
     if (b == BACKEND_SDL) {
+        // Blocks of 1 MiB and more get pages of their own, handed back when freed. Left to
+        // itself the C library raises that bar to the largest block freed so far, after which
+        // the GL driver's 4 MiB streaming buffers (a fresh one each time ours wraps) come from
+        // the main heap, and the heap keeps every peak: 4 MiB more at a time for a long run.
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
         g_fixedStepMs = FixedStepFromEnv();
         const char* script = getenv("ZANDOR_SCRIPT");
         if (script && *script) OS_ScriptLoadFile(script);

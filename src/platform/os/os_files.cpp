@@ -126,10 +126,13 @@ std::vector<std::string> OS_ListDir(const std::string& dir, const char* suffix)
     size_t sl = suffix ? strlen(suffix) : 0;
     for (fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
-        std::error_code fec;
-        if (!it->is_regular_file(fec)) continue;
         std::string name = it->path().filename().string();
         if (name.size() < sl || name.compare(name.size() - sl, sl, suffix ? suffix : "") != 0) continue;
+        std::error_code fec;
+        const bool regular = it->is_regular_file(fec);
+        // A symlink loop or a link to nothing cannot be examined: said in the log, then left out.
+        if (fec) OS_Log("OS_ListDir : %s/%s cannot be read (%s), skipped", dir.c_str(), name.c_str(), fec.message().c_str());
+        if (!regular) continue;
         names.push_back(name);
     }
     return names;
