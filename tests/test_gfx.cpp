@@ -592,6 +592,27 @@ TEST_F(GfxGl, AlphaBlendAndAlphaTest)
     ExpectNear(Pixel(40, 10), 0x000000);
 }
 
+// Blending that keeps the destination (zero, one) draws no colour but still writes depth; the
+// next colour draw, blended or not, draws again.
+TEST_F(GfxGl, DepthOnlyBlendWritesDepthAndNoColour)
+{
+    dev_->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    dev_->SetRenderState(RS_SRCBLEND, BLEND_ZERO);
+    dev_->SetRenderState(RS_DESTBLEND, BLEND_ONE);
+    Quad(0, 0, 32, kH, 0.2f, 0xFF800000u);
+    ExpectNear(Pixel(10, 10), 0x0000FF);                    // still the cleared blue
+    dev_->SetRenderState(RS_SRCBLEND, BLEND_ONE);
+    dev_->SetRenderState(RS_DESTBLEND, BLEND_ZERO);
+    Quad(0, 0, kW, kH, 0.5f, 0xFF008000u);                  // behind the depth left on the left
+    ExpectNear(Pixel(10, 10), 0x0000FF);
+    ExpectNear(Pixel(40, 10), 0x00FF00);
+    dev_->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    dev_->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    Quad(0, 0, kW, kH, 0.1f, 0x80800000u);
+    ExpectNear(Pixel(10, 10), 0x80007F);
+    ExpectNear(Pixel(40, 10), 0x807F00);
+}
+
 // Each texture-stage and alpha-test set-up gets a program of its own. Going back to a set-up
 // seen before must find its program again with this draw's values, not the ones it last had.
 TEST_F(GfxGl, ASetUpSeenBeforeTakesTheNewValues)

@@ -225,9 +225,15 @@ void GlDevice::ApplyRasterState()
     else glDisable(GL_DEPTH_TEST);
     glDepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     glDepthFunc(GlCompare(rs[RS_ZFUNC]));
-    if (rs[RS_ALPHABLENDENABLE]) glEnable(GL_BLEND);
+    // Blending that keeps the source (one, zero) is no blending, and blending that keeps the
+    // destination (zero, one) writes no colour: said so, a software rasteriser skips reading the
+    // back buffer for every pixel.
+    const GLenum src = GlBlend(rs[RS_SRCBLEND], GL_ONE), dst = GlBlend(rs[RS_DESTBLEND], GL_ZERO);
+    const bool keepSource = src == GL_ONE && dst == GL_ZERO;
+    const bool keepDest = src == GL_ZERO && dst == GL_ONE;
+    if (rs[RS_ALPHABLENDENABLE] && !keepSource && !keepDest) glEnable(GL_BLEND);
     else glDisable(GL_BLEND);
-    glBlendFunc(GlBlend(rs[RS_SRCBLEND], GL_ONE), GlBlend(rs[RS_DESTBLEND], GL_ZERO));
+    glBlendFunc(src, dst);
     // Culling names the screen winding to drop; screen and GL window windings agree because
     // the back buffer is shown the way GL draws it.
     if (rs[RS_CULLMODE] == CULL_CW || rs[RS_CULLMODE] == CULL_CCW) {
@@ -239,7 +245,8 @@ void GlDevice::ApplyRasterState()
     }
     glPolygonMode(GL_FRONT_AND_BACK, rs[RS_FILLMODE] == FILL_POINT ? GL_POINT
                                      : rs[RS_FILLMODE] == FILL_WIREFRAME ? GL_LINE : GL_FILL);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLboolean colour = rs[RS_ALPHABLENDENABLE] && keepDest ? GL_FALSE : GL_TRUE;
+    glColorMask(colour, colour, colour, colour);
 }
 
 // Stage 0 texture and sampling.
