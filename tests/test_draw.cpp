@@ -209,6 +209,38 @@ TEST_F(DrawTest, LightsFollowTheCameraAndSwitchOff)
     CAM_Eye = savedEye;
 }
 
+// The scene light: light 0 along the view, light 1 a fill straight down that is strongest in a
+// level view and gone in a view from straight above, so block tops read in the low default view
+// without washing out in the steep one.
+TEST_F(DrawTest, TheTopFillFadesAsTheViewLooksDown)
+{
+    const Vec3 savedDir = CAM_Dir;
+    struct Case {
+        Vec3 dir;
+        float fill;
+    };
+    const Case cases[] = {
+        {{0, 1, 0}, 0.55f},                 // level
+        {{0, 2, -2}, 0.55f * (1 - 0.70711f)},  // 45 degrees down, not normalised
+        {{0, 0, -3}, 0.0f},                 // straight down
+        {{0, 1, 1}, 0.55f},                 // looking up: the full fill, never more
+    };
+    for (const Case& c : cases) {
+        CAM_Dir = c.dir;
+        CAM_SetSceneLight();
+        const StateSnapshot& s = Rec()->State();
+        EXPECT_TRUE(s.lightEnabled[0]);
+        EXPECT_TRUE(s.lightEnabled[1]);
+        EXPECT_EQ(s.lights[0].direction.y, c.dir.y);
+        EXPECT_EQ(s.lights[1].direction.z, -1.0f);
+        EXPECT_NEAR(s.lights[1].diffuse.r, c.fill, 1e-4f) << c.dir.y << " " << c.dir.z;
+        EXPECT_EQ(s.lights[1].diffuse.r, s.lights[1].diffuse.b);
+        EXPECT_EQ(s.lights[1].ambient.r, 0.0f);
+    }
+    LIGHT_Enable(false);
+    CAM_Dir = savedDir;
+}
+
 TEST_F(DrawTest, ColourConversionTruncatesAndWraps)
 {
     EXPECT_EQ(SCR_SetColour(1, 1, 1, 1), 0xFFFFFFFFu);

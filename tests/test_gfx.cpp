@@ -592,6 +592,27 @@ TEST_F(GfxGl, AlphaBlendAndAlphaTest)
     ExpectNear(Pixel(40, 10), 0x000000);
 }
 
+// Blending that keeps the destination (zero, one) draws no colour but still writes depth; the
+// next colour draw, blended or not, draws again.
+TEST_F(GfxGl, DepthOnlyBlendWritesDepthAndNoColour)
+{
+    dev_->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    dev_->SetRenderState(RS_SRCBLEND, BLEND_ZERO);
+    dev_->SetRenderState(RS_DESTBLEND, BLEND_ONE);
+    Quad(0, 0, 32, kH, 0.2f, 0xFF800000u);
+    ExpectNear(Pixel(10, 10), 0x0000FF);                    // still the cleared blue
+    dev_->SetRenderState(RS_SRCBLEND, BLEND_ONE);
+    dev_->SetRenderState(RS_DESTBLEND, BLEND_ZERO);
+    Quad(0, 0, kW, kH, 0.5f, 0xFF008000u);                  // behind the depth left on the left
+    ExpectNear(Pixel(10, 10), 0x0000FF);
+    ExpectNear(Pixel(40, 10), 0x00FF00);
+    dev_->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    dev_->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    Quad(0, 0, kW, kH, 0.1f, 0x80800000u);
+    ExpectNear(Pixel(10, 10), 0x80007F);
+    ExpectNear(Pixel(40, 10), 0x807F00);
+}
+
 // Each texture-stage and alpha-test set-up gets a program of its own. Going back to a set-up
 // seen before must find its program again with this draw's values, not the ones it last had.
 TEST_F(GfxGl, ASetUpSeenBeforeTakesTheNewValues)
@@ -925,4 +946,186 @@ TEST(GfxRecording, CountsEveryDrawOfAFrame)
     EXPECT_EQ(rec->LastFrameDrawStats().requested, 3u);
     EXPECT_EQ(rec->LastFrameDrawStats().submitted, 3u);
     EXPECT_EQ(rec->Draws().size(), 3u);
+}
+
+// ---------------------------------------------------------------- GL instancing
+
+namespace {
+
+// A lit unit square (two index ranges: the whole square, and its lower-left triangle) in
+// buffers, drawn many times with world matrices that turn, stretch and move it, on a
+// perspective view. Depth ties and blending make the drawing order show in the picture.
+struct MeshField {
+    VertexBuffer* vb = nullptr;
+    IndexBuffer* ib = nullptr;
+
+    bool Make(Device* dev, uint32_t tint)
+    {
+        if (dev->CreateVertexBuffer(4 * sizeof(WorldVertex), USAGE_WRITEONLY, kWorldFvf, &vb) != GFX_OK) return false;
+        if (dev->CreateIndexBuffer(9 * 2, USAGE_WRITEONLY, FMT_INDEX16, &ib) != GFX_OK) return false;
+        const uint16_t idx[9] = {0, 1, 2, 2, 1, 3, 0, 1, 2};
+        void* p = nullptr;
+        if (ib->Lock(0, 0, &p, LOCK_DISCARD) != GFX_OK) return false;
+        memcpy(p, idx, sizeof idx);
+        return ib->Unlock() == GFX_OK && Tint(tint);
+    }
+    bool Tint(uint32_t colour)
+    {
+        WorldVertex v[4] = {{-1, 1, 0, 0, 0.3f, -1, colour, 0, 0}, {1, 1, 0, 0.2f, 0, -1, colour ^ 0x00400000u, 1, 0},
+                            {-1, -1, 0, -0.3f, 0, -1, colour ^ 0x00004000u, 0, 1}, {1, -1, 0, 0, -0.2f, -1, colour, 1, 1}};
+        void* p = nullptr;
+        if (vb->Lock(0, 0, &p, LOCK_DISCARD) != GFX_OK) return false;
+        memcpy(p, v, sizeof v);
+        return vb->Unlock() == GFX_OK;
+    }
+    void Release()
+    {
+        if (vb) vb->Release();
+        if (ib) ib->Release();
+        vb = nullptr;
+        ib = nullptr;
+    }
+};
+
+void SetWorldView(Device* dev, float aspect)
+{
+    float zn = 1, zf = 100;
+    float proj[16] = {1 / aspect, 0, 0, 0, 0, 1, 0, 0, 0, 0, zf / (zf - zn), 1, 0, 0, -zn * zf / (zf - zn), 0};
+    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, -0.5f, 2, 1};
+    dev->SetTransform(TS_PROJECTION, proj);
+    dev->SetTransform(TS_VIEW, view);
+    dev->SetVertexFormat(kWorldFvf);
+    dev->SetRenderState(RS_LIGHTING, 1);
+    dev->SetRenderState(RS_NORMALIZENORMALS, 1);
+    dev->SetRenderState(RS_AMBIENTMATERIALSOURCE, MCS_COLOR1);
+    dev->SetRenderState(RS_AMBIENT, 0xFF202020u);
+    Light l = {};
+    l.type = LIGHT_DIRECTIONAL;
+    l.diffuse = {1, 0.9f, 0.8f, 0};
+    l.direction = {0.4f, -0.3f, 1};
+    dev->SetLight(0, l);
+    dev->LightEnable(0, true);
+}
+
+// The world matrix of instance i: turned about z and x, stretched, and moved across the view.
+void InstanceWorld(int i, float m[16])
+{
+    float a = 0.37f * (float)i, b = 0.21f * (float)(i % 5), s = 1.0f + 0.15f * (float)(i % 4);
+    float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+    // Rz(a) × Rx(b), scaled by s along x and 0.7 s along y (rows are the images of the axes).
+    float w[16] = {s * ca, s * sa * cb, s * sa * sb, 0, -0.7f * s * sa, 0.7f * s * ca * cb, 0.7f * s * ca * sb, 0,
+                   0, -sb, cb, 0, (float)(i % 6) * 0.8f - 2.0f, (float)(i / 6) * 0.7f - 1.5f, 3.0f + (float)(i % 3) * 0.5f, 1};
+    memcpy(m, w, sizeof w);
+}
+
+} // namespace
+
+// Draws of one mesh part that differ only in the world matrix reach GL as one draw; another
+// index range, another state, an upload into the buffers or a draw from memory splits them.
+TEST_F(GfxGl, DrawsOfOneMeshPartBecomeOneGlDraw)
+{
+    MeshField mesh;
+    ASSERT_TRUE(mesh.Make(dev_, 0xFF808080u));
+    SetWorldView(dev_, (float)kW / kH);
+    dev_->SetStreamSource(0, mesh.vb, sizeof(WorldVertex));
+    dev_->SetIndices(mesh.ib, 0);
+    auto draw = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            float m[16];
+            InstanceWorld(i, m);
+            dev_->SetTransform(TS_WORLD, m);
+            ASSERT_EQ(dev_->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 4, 0, 2), GFX_OK);
+        }
+    };
+    struct Case {
+        const char* what;
+        void (*between)(Device*, MeshField*);
+        uint32_t requested, submitted;
+    };
+    const Case cases[] = {
+        {"nothing", [](Device*, MeshField*) {}, 30, 1},
+        {"another index range", [](Device* d, MeshField*) { d->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 4, 6, 1); }, 31, 3},
+        {"a render state", [](Device* d, MeshField*) { d->SetRenderState(RS_CULLMODE, CULL_CCW); }, 30, 2},
+        {"the view", [](Device* d, MeshField*) { float v[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1}; d->SetTransform(TS_VIEW, v); }, 30, 2},
+        {"an upload", [](Device*, MeshField* m) { m->Tint(0xFF806040u); }, 30, 2},
+        {"a draw from memory", [](Device* d, MeshField*) {
+             WorldVertex t[3] = {{0, 0, 5, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, {1, 0, 5, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, {0, 1, 5, 0, 0, -1, 0xFFFFFFFFu, 0, 0}};
+             d->DrawPrimitiveUP(PT_TRIANGLELIST, 1, t, sizeof(WorldVertex));
+         }, 31, 3},
+    };
+    for (const Case& c : cases) {
+        SetWorldView(dev_, (float)kW / kH);
+        dev_->SetRenderState(RS_CULLMODE, CULL_NONE);
+        ASSERT_EQ(dev_->Present(), GFX_OK);
+        draw(0, 15);
+        c.between(dev_, &mesh);
+        draw(15, 30);
+        ASSERT_EQ(dev_->Present(), GFX_OK);
+        EXPECT_EQ(dev_->LastFrameDrawStats().requested, c.requested) << c.what;
+        EXPECT_EQ(dev_->LastFrameDrawStats().submitted, c.submitted) << c.what;
+    }
+    dev_->SetRenderState(RS_LIGHTING, 0);
+    dev_->LightEnable(0, false);
+    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    dev_->SetTransform(TS_WORLD, identity);
+    dev_->SetStreamSource(0, nullptr, 0);
+    dev_->SetIndices(nullptr, 0);
+    mesh.Release();
+}
+
+// Instanced or not, the picture is the same, pixel for pixel: lit, turned and stretched
+// instances, depth ties, blending, a lone draw, and new vertex colours uploaded half-way.
+TEST_F(GfxGl, InstancedDrawsGiveTheSamePixelsAsSeparateOnes)
+{
+    std::vector<uint8_t> picture[2];
+    DrawStats stats[2];
+    for (int merged = 0; merged < 2; ++merged) {
+        MeshField mesh;
+        ASSERT_TRUE(mesh.Make(dev_, 0xC0808080u));
+        dev_->SetDrawMerging(merged == 1);
+        ASSERT_EQ(dev_->Present(), GFX_OK);
+        ASSERT_EQ(dev_->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0), GFX_OK);
+        SetWorldView(dev_, (float)kW / kH);
+        dev_->SetRenderState(RS_CULLMODE, CULL_CCW);
+        dev_->SetRenderState(RS_ZFUNC, CMP_LESSEQUAL);
+        dev_->SetRenderState(RS_ALPHABLENDENABLE, 1);
+        dev_->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+        dev_->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+        dev_->SetStreamSource(0, mesh.vb, sizeof(WorldVertex));
+        dev_->SetIndices(mesh.ib, 0);
+        for (int i = 0; i < 48; ++i) {
+            if (i == 24) {
+                ASSERT_TRUE(mesh.Tint(0xA0806040u));
+            }
+            float m[16];
+            InstanceWorld(i % 36, m);                       // the last twelve tie in depth with earlier ones
+            dev_->SetTransform(TS_WORLD, m);
+            const uint32_t start = i == 40 ? 6 : 0;         // one lone draw of the other range
+            ASSERT_EQ(dev_->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 4, start, start ? 1 : 2), GFX_OK);
+        }
+        uint32_t w = 0, h = 0;
+        ASSERT_EQ(dev_->ReadBackBuffer(&picture[merged], &w, &h), GFX_OK);
+        ASSERT_EQ(dev_->Present(), GFX_OK);
+        stats[merged] = dev_->LastFrameDrawStats();
+        dev_->SetStreamSource(0, nullptr, 0);
+        dev_->SetIndices(nullptr, 0);
+        mesh.Release();
+    }
+    dev_->SetDrawMerging(true);
+    dev_->SetRenderState(RS_LIGHTING, 0);
+    dev_->LightEnable(0, false);
+    dev_->SetRenderState(RS_CULLMODE, CULL_NONE);
+    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    dev_->SetTransform(TS_WORLD, identity);
+    EXPECT_EQ(stats[0].submitted, 48u);
+    EXPECT_EQ(stats[1].submitted, 4u);                      // 24 | 16 | the lone one | 7
+    ASSERT_EQ(picture[0].size(), picture[1].size());
+    size_t differing = 0;
+    for (size_t i = 0; i < picture[0].size(); ++i) differing += picture[0][i] != picture[1][i];
+    EXPECT_EQ(differing, 0u);
+    const size_t pixels = picture[1].size() / 4;
+    size_t cleared = 0;
+    for (size_t i = 0; i < picture[1].size(); i += 4)
+        cleared += picture[1][i] == 0x20 && picture[1][i + 1] == 0x30 && picture[1][i + 2] == 0x40;
+    EXPECT_GT(pixels - cleared, pixels / 5);
 }

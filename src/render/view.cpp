@@ -4,6 +4,9 @@
 // render/light (the scene light), core/settings (back-buffer aspect).
 #include "render/view.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/settings.h"
 #include "render/device.h"
 #include "render/draw.h"
@@ -23,7 +26,7 @@ void CAM_Setup()
 }
 
 // The start of every frame's drawing: the whole back buffer, cleared to black, seen by the
-// camera, with the default states and one white light along the view direction.
+// camera, with the default states, a white light along the view direction and a fill from above.
 void CAM_BeginDrawing()
 {
     DEV_SetViewport(-1, -1);
@@ -33,9 +36,23 @@ void CAM_BeginDrawing()
     CAM_SetSceneLight();
 }
 
+// The light along the view leaves faces that look up (block tops, the board) nearly edge-on to
+// it in a low view, so their colours and symbols would read dark. A fill light from straight
+// above makes up for it: strongest in a level view, gone in a view from straight above (where
+// the main light lights the tops itself). Upright faces get nothing from it.
+float CAM_TopFill()
+{
+    constexpr float kTopFill = 0.55f;
+    const float len = std::sqrt(CAM_Dir.x * CAM_Dir.x + CAM_Dir.y * CAM_Dir.y + CAM_Dir.z * CAM_Dir.z);
+    const float down = len > 0.0f ? std::clamp(-CAM_Dir.z / len, 0.0f, 1.0f) : 0.0f;
+    return kTopFill * (1.0f - down);
+}
+
 void CAM_SetSceneLight()
 {
     LIGHT_Enable(true);
     LIGHT_SetDirectional(CAM_Dir, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0);
+    const float fill = CAM_TopFill();
+    LIGHT_SetDirectional({0.0f, 0.0f, -1.0f}, fill, fill, fill, 0.0f, 0.0f, 0.0f, 1);
     DRW_SetRenderState(gfx::RS_LIGHTING, 1);
 }

@@ -11,5 +11,6 @@ constexpr float CAM_Fov = 0.7853982f;
 constexpr float CAM_Near = 0.1f;
 constexpr float CAM_Far = 500.0f;
 void CAM_Setup();                // projection, view and world transforms for the frame
-void CAM_SetSceneLight();        // lighting on, light 0 white along CAM_Dir, no ambient
+void CAM_SetSceneLight();        // lighting on, light 0 white along CAM_Dir, light 1 the top fill, no ambient
+float CAM_TopFill();             // light 1's strength: 0.55 in a level view, 0 looking straight down
 void CAM_BeginDrawing();         // viewport, clear, camera, default states, scene light

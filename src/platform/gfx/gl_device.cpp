@@ -63,6 +63,7 @@ bool GlDevice::Init(SDL_Window* window, int w, int h, bool windowed)
     }
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
+    for (GLuint a = GLATTR_WVP; a < GLATTR_END; ++a) glVertexAttribDivisor(a, 1);   // one per instance
     glGenBuffers(1, &ring_);
     glBindBuffer(GL_ARRAY_BUFFER, ring_);
     glBufferData(GL_ARRAY_BUFFER, kGlRingBytes, nullptr, GL_STREAM_DRAW);
@@ -320,9 +321,14 @@ void GlDevice::EndFrameCounts()
     lastFrame_ = frame_;
     frame_ = DrawStats();
     ++frames_;
-    if (statsEvery_ && frames_ % statsEvery_ == 0)
-        os::OS_Log("gfx: frame %u: %u draw calls, %u GL draws%s", frames_, lastFrame_.requested,
-                   lastFrame_.submitted, merge_ ? "" : " (merging off)");
+    if (!statsEvery_ || frames_ % statsEvery_ != 0) return;
+    // The rate is wall-clock frames over the last n, whatever the game's clock does (a paused
+    // game logs no "FPS" lines; a fixed step runs uncapped).
+    uint64_t now = SDL_GetPerformanceCounter();
+    double seconds = statsAt_ ? (double)(now - statsAt_) / (double)SDL_GetPerformanceFrequency() : 0.0;
+    statsAt_ = now;
+    os::OS_Log("gfx: frame %u: %u draw calls, %u GL draws%s, %.1f frames/s", frames_, lastFrame_.requested,
+               lastFrame_.submitted, merge_ ? "" : " (merging off)", seconds > 0.0 ? statsEvery_ / seconds : 0.0);
 }
 
 void GlDevice::DeleteTarget()

@@ -1,7 +1,8 @@
 // platform/gfx — GlDevice, draws: the stream source and indices, draws from vertex and index
-// buffers, and draws from user memory, which are merged while their state holds and stream
-// through one dynamic vertex buffer used as a ring and orphaned when it wraps. Every GL draw is
-// counted for the frame's draw statistics.
+// buffers, which are held while they repeat one mesh part and sent as one instanced draw, and
+// draws from user memory, which are merged while their state holds and stream through one
+// dynamic vertex buffer used as a ring and orphaned when it wraps. Every GL draw is counted for
+// the frame's draw statistics.
 // Depends on: gl_local.h, libepoxy.
 #include <vector>
 
@@ -71,15 +72,84 @@ Result GlDevice::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t
     // No index in the buffer may reach past the vertex buffer (GL would read outside it).
     uint64_t vertices = (stream_->core.shadow.size() - GFX_FvfStride(state_.fvf)) / stride_ + 1;
     if ((uint64_t)indices_->core.maxIndex + baseVertex_ >= vertices) return GFX_INVALIDCALL;
-    FlushDraws();
     ++frame_.requested;
-    ++frame_.submitted;
-    Prepare();
-    BindAttributes(stream_->core.name, (size_t)baseVertex_ * stride_, stride_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->core.name);
-    glDrawElements(GlPrimitive(type), (GLsizei)n, GL_UNSIGNED_SHORT, (const void*)((size_t)startIndex * 2));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    FlushUserMemory();
+    if (!merge_) {
+        ++frame_.submitted;
+        Prepare();
+        BindAttributes(stream_->core.name, (size_t)baseVertex_ * stride_, stride_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->core.name);
+        glDrawElements(GlPrimitive(type), (GLsizei)n, GL_UNSIGNED_SHORT, (const void*)((size_t)startIndex * 2));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return GFX_OK;
+    }
+    // Held draws join this one when it repeats their mesh part; any other state change has
+    // sent them already (only the world matrix may differ).
+    GlHeldInstances& h = instances_;
+    const bool joins = h.count > 0 && h.count < kGlMaxInstances && h.vb == stream_->core.name &&
+                       h.ib == indices_->core.name && h.stride == stride_ && h.baseVertex == baseVertex_ &&
+                       h.type == type && h.startIndex == startIndex && h.indices == n;
+    if (!joins) {
+        FlushInstances();
+        h.vb = stream_->core.name;
+        h.ib = indices_->core.name;
+        h.stride = stride_;
+        h.baseVertex = baseVertex_;
+        h.type = type;
+        h.startIndex = startIndex;
+        h.indices = n;
+    }
+    float m[kGlInstanceFloats];
+    TransformMatrices(m, m + 16);
+    h.matrices.insert(h.matrices.end(), m, m + kGlInstanceFloats);
+    ++h.count;
     return GFX_OK;
+}
+
+// ---- Instancing draws of one mesh part ----
+//
+// A mesh drawn many times over (every block of a kind, every board tile) comes as draws of the
+// same buffers and index range that differ in the world matrix only. They are held and sent as
+// one instanced draw whose instances read their matrices (world × view × projection and the
+// normal matrix, worked out exactly as for a single draw) from attributes; a lone draw is sent
+// as a plain one with those matrices as uniforms. Instances are drawn in order, so the picture
+// is the one the separate draws give.
+
+void GlDevice::FlushInstances()
+{
+    GlHeldInstances& h = instances_;
+    if (h.count == 0) return;
+    Prepare();                                  // every state as the draws had it but the world matrix
+    const GlProgram& p = *current_;
+    const bool instanced = h.count > 1;
+    if (instanced) {
+        size_t at = RingWrite(h.matrices.data(), h.matrices.size() * sizeof(float));
+        const GLsizei stride = kGlInstanceFloats * sizeof(float);
+        for (GLuint c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(GLATTR_WVP + c);
+            glVertexAttribPointer(GLATTR_WVP + c, 4, GL_FLOAT, GL_FALSE, stride, (const void*)(at + c * 16));
+        }
+        for (GLuint c = 0; c < 3; ++c) {
+            glEnableVertexAttribArray(GLATTR_NORMALMAT + c);
+            glVertexAttribPointer(GLATTR_NORMALMAT + c, 3, GL_FLOAT, GL_FALSE, stride, (const void*)(at + 64 + c * 12));
+        }
+        glUniform1i(p.instanced, 1);
+    } else {
+        glUniformMatrix4fv(p.wvp, 1, GL_FALSE, h.matrices.data());
+        glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, h.matrices.data() + 16);
+    }
+    BindAttributes(h.vb, (size_t)h.baseVertex * h.stride, h.stride);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, h.ib);
+    const void* first = (const void*)((size_t)h.startIndex * 2);
+    if (instanced) glDrawElementsInstanced(GlPrimitive(h.type), (GLsizei)h.indices, GL_UNSIGNED_SHORT, first, (GLsizei)h.count);
+    else glDrawElements(GlPrimitive(h.type), (GLsizei)h.indices, GL_UNSIGNED_SHORT, first);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (instanced)
+        for (GLuint a = GLATTR_WVP; a < GLATTR_END; ++a) glDisableVertexAttribArray(a);
+    ++frame_.submitted;
+    transformDirty_ = true;                     // the uniforms hold a held draw's matrices now
+    h.count = 0;
+    h.matrices.clear();
 }
 
 // Point the attribute slots at a buffer holding vertices of the current format.
@@ -171,10 +241,8 @@ void AppendAsList(std::vector<uint8_t>* out, uint32_t type, const uint8_t* v, ui
 
 } // namespace
 
-void GlDevice::SubmitUserMemory(GLenum mode, const uint8_t* data, uint32_t vertices, uint32_t stride)
+size_t GlDevice::RingWrite(const void* data, size_t bytes)
 {
-    size_t bytes = (size_t)vertices * stride;
-    Prepare();
     glBindBuffer(GL_ARRAY_BUFFER, ring_);
     if (ringPos_ + bytes > kGlRingBytes) {
         // Orphan the old storage: draws still reading it keep it; we get fresh memory.
@@ -182,13 +250,27 @@ void GlDevice::SubmitUserMemory(GLenum mode, const uint8_t* data, uint32_t verti
         ringPos_ = 0;
     }
     glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)ringPos_, (GLsizeiptr)bytes, data);
-    BindAttributes(ring_, ringPos_, stride);
+    size_t at = ringPos_;
     ringPos_ += (bytes + 15) & ~(size_t)15;
+    return at;
+}
+
+void GlDevice::SubmitUserMemory(GLenum mode, const uint8_t* data, uint32_t vertices, uint32_t stride)
+{
+    Prepare();
+    size_t at = RingWrite(data, (size_t)vertices * stride);
+    BindAttributes(ring_, at, stride);
     glDrawArrays(mode, 0, (GLsizei)vertices);
     ++frame_.submitted;
 }
 
 void GlDevice::FlushDraws()
+{
+    FlushInstances();
+    FlushUserMemory();
+}
+
+void GlDevice::FlushUserMemory()
 {
     GlHeldDraws& h = held_;
     if (h.calls == 0) return;
@@ -207,19 +289,20 @@ Result GlDevice::DrawPrimitiveUP(uint32_t type, uint32_t primCount, const void* 
     size_t bytes = (size_t)n * stride;
     if (bytes > kGlRingBytes) return GFX_INVALIDCALL;
     ++frame_.requested;
+    FlushInstances();
     const auto* v = static_cast<const uint8_t*>(data);
     GlHeldDraws& h = held_;
     const GLenum joined = JoinedMode(type);
     // A triangle-list copy of a strip or fan is at most three times its vertex count; a draw
     // whose copy could not fit the held buffer is sent on its own (the buffer never grows).
     if (!merge_ || joined == 0 || 3 * bytes > kGlHeldBytes) {
-        FlushDraws();
+        FlushUserMemory();
         SubmitUserMemory(GlPrimitive(type), v, n, stride);
         return GFX_OK;
     }
     const size_t heldAsList = h.calls == 1 && h.type != PT_TRIANGLELIST ? 3 * h.bytes.size() : h.bytes.size();
     const bool fits = heldAsList + 3 * bytes <= kGlHeldBytes;
-    if (h.calls > 0 && (JoinedMode(h.type) != joined || h.stride != stride || !fits)) FlushDraws();
+    if (h.calls > 0 && (JoinedMode(h.type) != joined || h.stride != stride || !fits)) FlushUserMemory();
     if (h.calls == 0) {
         // Held as it came: a draw nothing joins is sent unchanged.
         h.type = type;

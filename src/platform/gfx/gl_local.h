@@ -23,6 +23,8 @@ namespace gfx {
 
 constexpr size_t kGlRingBytes = 4u << 20;      // user-memory draws stream through this
 constexpr size_t kGlHeldBytes = 1u << 20;      // user-memory draws held back for merging, at most
+constexpr uint32_t kGlInstanceFloats = 25;     // per instance: world × view × projection, normal matrix
+constexpr uint32_t kGlMaxInstances = 1024;     // buffer draws held back as one instanced draw, at most
 
 class GlDevice;
 
@@ -57,7 +59,7 @@ public:
     GlBufferCore core;
     explicit GlVertexBuffer(GlDevice* o) : owner(o) {}
     Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t) override { return core.Lock(offset, size, data); }
-    Result Unlock() override { return core.Unlock(owner != nullptr); }
+    Result Unlock() override;
     uint32_t Size() const override { return (uint32_t)core.shadow.size(); }
     void Release() override;
 };
@@ -68,7 +70,7 @@ public:
     GlBufferCore core;
     explicit GlIndexBuffer(GlDevice* o) : owner(o) { core.target = GL_ELEMENT_ARRAY_BUFFER; }
     Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t) override { return core.Lock(offset, size, data); }
-    Result Unlock() override { return core.Unlock(owner != nullptr); }
+    Result Unlock() override;
     uint32_t Size() const override { return (uint32_t)core.shadow.size(); }
     void Release() override;
 };
@@ -87,6 +89,15 @@ struct GlHeldDraws {
     std::vector<uint8_t> bytes;                 // the first draw as it came, or all of them as one list
     uint32_t type = 0;                          // the first draw's primitive type
     uint32_t stride = 0, vertices = 0, calls = 0;
+};
+
+// Draws of one mesh part from buffers, in the same state but for the world matrix, held back to
+// be sent as one instanced GL draw (gl_draw.cpp). Each keeps the matrices it was made with.
+struct GlHeldInstances {
+    GLuint vb = 0, ib = 0;
+    uint32_t stride = 0, baseVertex = 0, type = 0, startIndex = 0, indices = 0;
+    uint32_t count = 0;
+    std::vector<float> matrices;                // kGlInstanceFloats per draw
 };
 
 class GlDevice final : public Device {
@@ -131,6 +142,7 @@ public:
     void Forget(GlTexture* t);                  // a released resource leaves the device's tables
     void Forget(GlVertexBuffer* b);
     void Forget(GlIndexBuffer* b);
+    void BufferChanging() { FlushDraws(); }     // before an upload: held draws read the old contents
 
     // ---- gl_draw.cpp ----
     Result SetStreamSource(uint32_t stream, VertexBuffer* vb, uint32_t stride) override;
@@ -153,6 +165,7 @@ private:
     void ApplyRasterState();
     void ApplyStageTexture();
     void ApplyTransformUniforms(const GlProgram& p);
+    void TransformMatrices(float wvp[16], float normal[9]) const;   // from the stored transforms
     void ApplyLightUniforms(const GlProgram& p);
     void ApplyStageUniforms(const GlProgram& p);
     const GlProgram* ProgramFor(const uint32_t* rs, const uint32_t* t0);
@@ -162,7 +175,10 @@ private:
     // gl_draw.cpp
     bool StreamCovers(uint64_t first, uint64_t count) const;
     void BindAttributes(GLuint buffer, size_t base, uint32_t stride);
-    void FlushDraws();                          // sends the held draws from memory
+    void FlushDraws();                          // sends every held draw
+    void FlushUserMemory();                     // sends the held draws from memory
+    void FlushInstances();                      // sends the held draws from buffers
+    size_t RingWrite(const void* data, size_t bytes);   // into the stream ring: the offset
     void SubmitUserMemory(GLenum mode, const uint8_t* data, uint32_t vertices, uint32_t stride);
 
     static constexpr int kVariants = 48;
@@ -182,6 +198,7 @@ private:
     bool s3tc_ = false;
     bool inScene_ = false;
     bool dirty_ = true;
+    bool transformDirty_ = true;                // only the transforms changed since the last draw
     PresentParams pp_;
     StateSnapshot state_;
     GlVertexBuffer* stream_ = nullptr;
@@ -194,10 +211,12 @@ private:
     // Merging and counting (gl_draw.cpp, gl_device.cpp).
     bool merge_ = true;
     GlHeldDraws held_;
+    GlHeldInstances instances_;
     std::vector<uint8_t> scratch_;
     DrawStats frame_, lastFrame_;
     uint32_t statsEvery_ = 0;                   // ZANDOR_DRAW_STATS: log every n-th frame's counts
     uint32_t frames_ = 0;
+    uint64_t statsAt_ = 0;                      // performance counter at the last stats line
 };
 
 } // namespace gfx

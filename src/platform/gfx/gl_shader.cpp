@@ -25,9 +25,12 @@ layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
 layout(location = 3) in vec2 aUV;
+layout(location = 4) in mat4 aWVP;         // per instance, in an instanced draw
+layout(location = 8) in mat3 aNormalMat;
 
 uniform mat4 uWVP;
 uniform mat3 uNormalMat;
+uniform int uInstanced;      // the matrices come from the instance attributes
 uniform int uPreTransformed;
 uniform vec4 uScreen;        // viewport x, y, 2 / width, 2 / height
 uniform vec2 uDepthMap;      // minZ, 1 / (maxZ - minZ)
@@ -53,12 +56,12 @@ void main()
         float z = (aPos.z - uDepthMap.x) * uDepthMap.y * 2.0 - 1.0;
         gl_Position = vec4(ndc * w, z * w, w);
     } else {
-        vec4 c = uWVP * vec4(aPos.xyz, 1.0);
+        vec4 c = (uInstanced != 0 ? aWVP : uWVP) * vec4(aPos.xyz, 1.0);
         gl_Position = vec4(c.x, c.y, 2.0 * c.z - c.w, c.w);
     }
     vec4 col = uHasColour != 0 ? aColour : vec4(1.0);
     if (uLighting != 0) {
-        vec3 n = uNormalMat * aNormal;
+        vec3 n = (uInstanced != 0 ? aNormalMat : uNormalMat) * aNormal;
         if (uNormalize != 0 && dot(n, n) > 0.0) n = normalize(n);
         vec3 d = vec3(0.0);
         for (int i = 0; i < uLightCount; ++i) d += uLightDiffuse[i] * max(0.0, dot(n, uLightDir[i]));
@@ -228,6 +231,7 @@ bool GL_BuildProgram(GlProgram* out, const GlFragmentKey* key, std::string* why)
     auto U = [prog](const char* n) { return glGetUniformLocation(prog, n); };
     p.wvp = U("uWVP");
     p.normalMat = U("uNormalMat");
+    p.instanced = U("uInstanced");
     p.preTransformed = U("uPreTransformed");
     p.screen = U("uScreen");
     p.depthMap = U("uDepthMap");

@@ -9,12 +9,15 @@
 namespace gfx {
 
 // Vertex attribute slots the program reads.
-enum : GLuint { GLATTR_POSITION = 0, GLATTR_NORMAL = 1, GLATTR_COLOUR = 2, GLATTR_UV = 3 };
+// An instanced draw reads each instance's matrices from GLATTR_WVP (four columns) and
+// GLATTR_NORMALMAT (three).
+enum : GLuint { GLATTR_POSITION = 0, GLATTR_NORMAL = 1, GLATTR_COLOUR = 2, GLATTR_UV = 3,
+                GLATTR_WVP = 4, GLATTR_NORMALMAT = 8, GLATTR_END = 11 };
 
 struct GlProgram {
     GLuint program = 0;
     // Vertex stage.
-    GLint wvp = -1, normalMat = -1, preTransformed = -1, screen = -1, depthMap = -1;
+    GLint wvp = -1, normalMat = -1, instanced = -1, preTransformed = -1, screen = -1, depthMap = -1;
     GLint lighting = -1, hasColour = -1, normalize = -1, diffuseFromVertex = -1, ambientFromVertex = -1;
     GLint ambient = -1, lightCount = -1, lightDir = -1, lightDiffuse = -1;
     // Fragment stage.

@@ -93,7 +93,14 @@ Result GlDevice::SetTransform(uint32_t which, const float m[16])
     float* dst = GFX_StateMatrix(state_, which);
     if (!dst || !m) return GFX_INVALIDCALL;
     if (memcmp(dst, m, 16 * sizeof(float)) == 0) return GFX_OK;
-    StateChanging();
+    if (which == TS_WORLD) {
+        // Held draws from buffers carry their own matrices and may join with the next one;
+        // held draws from memory were made with the old matrix.
+        FlushUserMemory();
+        transformDirty_ = true;
+    } else {
+        StateChanging();
+    }
     memcpy(dst, m, 16 * sizeof(float));
     return GFX_OK;
 }
@@ -195,9 +202,12 @@ void GlDevice::Prepare()
     glBindVertexArray(vao_);
     if (!dirty_) {
         glUseProgram(current_->program);
+        if (transformDirty_) ApplyTransformUniforms(*current_);
+        transformDirty_ = false;
         return;
     }
     dirty_ = false;
+    transformDirty_ = false;
     current_ = ProgramFor(state_.rs, state_.tss[0]);
     glUseProgram(current_->program);
     ApplyRasterState();
@@ -215,9 +225,15 @@ void GlDevice::ApplyRasterState()
     else glDisable(GL_DEPTH_TEST);
     glDepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     glDepthFunc(GlCompare(rs[RS_ZFUNC]));
-    if (rs[RS_ALPHABLENDENABLE]) glEnable(GL_BLEND);
+    // Blending that keeps the source (one, zero) is no blending, and blending that keeps the
+    // destination (zero, one) writes no colour: said so, a software rasteriser skips reading the
+    // back buffer for every pixel.
+    const GLenum src = GlBlend(rs[RS_SRCBLEND], GL_ONE), dst = GlBlend(rs[RS_DESTBLEND], GL_ZERO);
+    const bool keepSource = src == GL_ONE && dst == GL_ZERO;
+    const bool keepDest = src == GL_ZERO && dst == GL_ONE;
+    if (rs[RS_ALPHABLENDENABLE] && !keepSource && !keepDest) glEnable(GL_BLEND);
     else glDisable(GL_BLEND);
-    glBlendFunc(GlBlend(rs[RS_SRCBLEND], GL_ONE), GlBlend(rs[RS_DESTBLEND], GL_ZERO));
+    glBlendFunc(src, dst);
     // Culling names the screen winding to drop; screen and GL window windings agree because
     // the back buffer is shown the way GL draws it.
     if (rs[RS_CULLMODE] == CULL_CW || rs[RS_CULLMODE] == CULL_CCW) {
@@ -229,7 +245,8 @@ void GlDevice::ApplyRasterState()
     }
     glPolygonMode(GL_FRONT_AND_BACK, rs[RS_FILLMODE] == FILL_POINT ? GL_POINT
                                      : rs[RS_FILLMODE] == FILL_WIREFRAME ? GL_LINE : GL_FILL);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLboolean colour = rs[RS_ALPHABLENDENABLE] && keepDest ? GL_FALSE : GL_TRUE;
+    glColorMask(colour, colour, colour, colour);
 }
 
 // Stage 0 texture and sampling.
@@ -248,12 +265,11 @@ void GlDevice::ApplyStageTexture()
 // World × view × projection, the normal matrix, and where pre-transformed pixels land.
 void GlDevice::ApplyTransformUniforms(const GlProgram& p)
 {
-    float wv[16], wvp[16], nm[9];
-    MatMul(state_.world, state_.view, wv);
-    MatMul(wv, state_.projection, wvp);
+    float wvp[16], nm[9];
+    TransformMatrices(wvp, nm);
     glUniformMatrix4fv(p.wvp, 1, GL_FALSE, wvp);
-    NormalMatrix(state_.world, nm);
     glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, nm);
+    glUniform1i(p.instanced, 0);
 
     bool rhw = (state_.fvf & FVF_POSITION_MASK) == FVF_XYZRHW;
     const Viewport& v = state_.viewport;
@@ -261,6 +277,14 @@ void GlDevice::ApplyTransformUniforms(const GlProgram& p)
     glUniform4f(p.screen, (float)v.x, (float)v.y, 2.0f / (float)v.width, 2.0f / (float)v.height);
     float range = v.maxZ - v.minZ;
     glUniform2f(p.depthMap, v.minZ, range > 0.0f ? 1.0f / range : 0.0f);
+}
+
+void GlDevice::TransformMatrices(float wvp[16], float normal[9]) const
+{
+    float wv[16];
+    MatMul(state_.world, state_.view, wv);
+    MatMul(wv, state_.projection, wvp);
+    NormalMatrix(state_.world, normal);
 }
 
 // Vertex colour use, the ambient term and up to eight directional lights.

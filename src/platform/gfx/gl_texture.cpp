@@ -55,6 +55,7 @@ void GlDevice::Forget(GlTexture* t)
 
 void GlDevice::Forget(GlVertexBuffer* b)
 {
+    FlushDraws();                               // held draws may read it
     if (stream_ == b) stream_ = nullptr;
     vbs_.erase(b);
     glDeleteBuffers(1, &b->core.name);
@@ -62,6 +63,7 @@ void GlDevice::Forget(GlVertexBuffer* b)
 
 void GlDevice::Forget(GlIndexBuffer* b)
 {
+    FlushDraws();
     if (indices_ == b) indices_ = nullptr;
     ibs_.erase(b);
     glDeleteBuffers(1, &b->core.name);
@@ -151,6 +153,18 @@ void GlTexture::Release()
 {
     if (owner) owner->Forget(this);
     delete this;
+}
+
+Result GlVertexBuffer::Unlock()
+{
+    if (owner && core.locked) owner->BufferChanging();
+    return core.Unlock(owner != nullptr);
+}
+
+Result GlIndexBuffer::Unlock()
+{
+    if (owner && core.locked) owner->BufferChanging();
+    return core.Unlock(owner != nullptr);
 }
 
 void GlVertexBuffer::Release()

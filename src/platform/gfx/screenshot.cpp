@@ -70,6 +70,8 @@ bool GFX_ScreenshotNamed(const char* name)
         os::OS_Log("screenshot: could not write %s", path.c_str());
         return false;
     }
+    // Logged with the time, so a scripted run's log shows where each picture was taken.
+    os::OS_Log("screenshot: %s", name);
     return true;
 }
 
