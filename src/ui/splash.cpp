@@ -187,6 +187,7 @@ bool SPLASH_MakerStep()
 bool SPLASH_Run()
 {
     SplashState& s = SPLASH_State;
+    if (!DEV_Device) return !APP_Quit;   // nothing to show them on (tools, tests without a device)
     LoadPicture(kPre, &s.preFound, &s.preExact);
     LoadPicture(kPost, &s.postFound, &s.postExact);
     TIM_Reset();
@@ -204,7 +205,7 @@ bool SPLASH_Run()
             os::OS_Sleep(1);   // nothing due yet: give the core back
             continue;
         }
-        if (!DEV_Device || !TestRestore()) continue;
+        if (!TestRestore()) continue;
         INP_Update();
         INP_UpdateModifiers();
         if (DEV_Device->BeginScene() != gfx::GFX_OK) continue;
