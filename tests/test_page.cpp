@@ -259,7 +259,8 @@ TEST_F(PageTest, DynamicTextureSlotsAreLentAndReleased)
              {"PAG_ONE", "PIC \"TEX_LOOSE_A\" 0.5 0.5 0.1 0.1 0 0 1 1 0.5 0.5 0.5 0 0 0 0 0 0\n"
                          "PIC \"TEX_GONE\" 0.5 0.5 0.1 0.1 0 0 1 1 0.5 0.5 0.5 0 0 0 0 0 0\n"},
              {"PAG_TWO", "PIC \"TEX_LOOSE_B\" 0.5 0.5 0.1 0.1 0 0 1 1 0.5 0.5 0.5 0 0 0 0 0 0\n"
-                         "PIC \"TEX_LOOSE_A\" 0.5 0.5 0.1 0.1 0 0 1 1 0.5 0.5 0.5 0 0 0 0 0 0\n"}});
+                         "PIC \"TEX_LOOSE_A\" 0.5 0.5 0.1 0.1 0 0 1 1 0.5 0.5 0.5 0 0 0 0 0 0\n"
+                         "PIC \"TEX_LOOSE_B\" 0.2 0.2 0.1 0.1 0 0 0.5 0.5 0.5 0.5 0.5 0 0 0 0 0 0\n"}});
     ASSERT_TRUE(PAGE_Load("PAG_ONE", 1, false, false, false));
     EXPECT_EQ(PAGE_Sets[1].pictures[0].texture, PAGE_FirstDynamicTexture);
     EXPECT_EQ(PAGE_Sets[1].pictures[1].texture, 0);   // missing: drawn as a dialog panel
@@ -267,6 +268,8 @@ TEST_F(PageTest, DynamicTextureSlotsAreLentAndReleased)
     ASSERT_TRUE(PAGE_Load("PAG_TWO", 2, false, false, false));
     EXPECT_EQ(PAGE_Sets[2].pictures[0].texture, PAGE_FirstDynamicTexture + 1);
     EXPECT_EQ(PAGE_Sets[2].pictures[1].texture, PAGE_FirstDynamicTexture);   // shared by name
+    EXPECT_EQ(PAGE_Sets[2].pictures[2].texture, PAGE_FirstDynamicTexture + 1);   // one sheet, one slot
+    EXPECT_EQ(TEX_DeviceTexture(PAGE_FirstDynamicTexture + 2), nullptr);
     PAGE_Unload(1, true);                              // slot 22 is still used by set 2
     EXPECT_NE(TEX_DeviceTexture(PAGE_FirstDynamicTexture), nullptr);
     PAGE_Unload(2, true);

@@ -33,6 +33,7 @@ void ResetConfig()
     CFG_YOffset = 0;
     CFG_LogMem = 0;
     CFG_PlayArcade = 0;
+    CFG_Splash = -1;
 }
 
 std::string ReadFile(const fs::path& path)
@@ -183,6 +184,21 @@ TEST_F(Settings, PlayArcadeSwitchTakesOnlyADifficulty)
         WriteFile(Config(), c.text);
         EXPECT_TRUE(CFG_ReadConfig());
         EXPECT_EQ(CFG_PlayArcade, c.value);
+    }
+}
+
+TEST_F(Settings, SplashSwitchTakesOnlyNeverOrAlways)
+{
+    const struct { const char* text; int value; } cases[] = {
+        {"#SPLASH(0)\n", 0}, {"#WINDOWED\n#splash(1)\n", 1}, {"#SPLASH(2)\n", -1},
+        {"#SPLASH\n", -1},   {"#NOSPLASH\n", -1},           {"#WINDOWED\n", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetConfig();
+        WriteFile(Config(), c.text);
+        EXPECT_TRUE(CFG_ReadConfig());
+        EXPECT_EQ(CFG_Splash, c.value);
     }
 }
 

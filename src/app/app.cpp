@@ -43,6 +43,7 @@
 #include "ui/font.h"
 #include "ui/lang.h"
 #include "ui/player.h"
+#include "ui/splash.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ void APP_FirstScreen()
 {
     // The loading screen keeps the window answering between its steps.
     LDG_SetPump(APP_PumpMessages);
+    SPLASH_SetPump(APP_PumpMessages);
     GAM_StartupContentLoad();
     // The texts: the language table first, then the fonts that draw it.
     if (!APP_Quit && LANG_Load()) FONT_Init();

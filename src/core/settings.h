@@ -16,6 +16,8 @@ extern uint8_t CFG_LogMem;
 extern float CFG_Detail;         // effect detail 0..1
 extern int CFG_PlayArcade;       // developer switch #PLAYARCADE(d): start straight in arcade
                                  // play at difficulty d (1..3); 0 when absent or out of range
+extern int CFG_Splash;           // developer switch #SPLASH(n): 0 never shows the start-up splash,
+                                 // 1 shows it even in scripted runs; -1 when absent
 extern char CFG_ShowPage[32];    // developer switch #SHOWPAGE(PAG_NAME): the title screens show
                                  // that page over their background; empty when absent
 extern char CFG_HiScoreSite[256];  // switch #HISCOREURL("http://host:port"): the score server

@@ -13,6 +13,7 @@ int CFG_YOffset = 0;
 uint8_t CFG_LogMem = 0;
 float CFG_Detail = 1.0f;
 int CFG_PlayArcade = 0;
+int CFG_Splash = -1;
 char CFG_ShowPage[32] = "";
 char CFG_HiScoreSite[256] = "";
 std::string APP_InstallDir = ".";

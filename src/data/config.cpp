@@ -211,6 +211,11 @@ bool CFG_ReadConfig()
         if (d >= 1 && d <= 3) CFG_PlayArcade = d;
         else LOG_Write("Config.txt : PLAYARCADE(%d) is not a difficulty from 1 to 3; ignored", d);
     }
+    if (TAG_FindTag(text, "SPLASH")) {
+        int v = 0;
+        if (TAG_TryReadInt(&v) && (v == 0 || v == 1)) CFG_Splash = v;
+        else LOG_Write("Config.txt : SPLASH needs 0 (never) or 1 (always); ignored");
+    }
     if (TAG_FindTag(text, "SHOWPAGE")) {
         char name[64] = "";
         TAG_NextToken(name, sizeof name);

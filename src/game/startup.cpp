@@ -3,12 +3,12 @@
 // Registers the content types that only the game knows of and opens every archive of the
 // install folder. Level lists ("LED") are added before the archives are opened (their loader
 // copies what it needs), particle effects ("PFX") after (kept: their module owns the bytes). A refused
-// archive has already raised its report (which sets APP_Quit), so start-up simply stops. Then
-// the bulk load walks the main archive type by type: textures first, then materials, then
-// meshes (whose parts name their materials), then effects, with the loading screen's bar
-// following it; the coloured copies of a few effects are made from them. Last the first game
-// mode is entered: the title,
-// or with the developer switch #PLAYARCADE(d) in Config.txt an arcade game at difficulty d
+// archive has already raised its report (which sets APP_Quit), so start-up simply stops. The
+// splash screens follow (a window closed during them stops start-up too). Then the bulk load
+// walks the main archive type by type: textures first, then materials, then meshes (whose
+// parts name their materials), then effects, with the loading screen's bar following it; the
+// coloured copies of a few effects are made from them. Last the first game mode is entered: the
+// title, or with the developer switch #PLAYARCADE(d) in Config.txt an arcade game at difficulty d
 // straight away. Depends on data/lmo, core/err, core/settings, game/mode and the render modules
 // that own the loaders.
 #include "game/startup.h"
@@ -28,6 +28,7 @@
 #include "ui/font.h"
 #include "ui/hiscore.h"
 #include "ui/player.h"
+#include "ui/splash.h"
 #include "ui/widget.h"
 
 namespace {
@@ -75,6 +76,8 @@ bool GAM_StartupContentLoad()
     LMO_AddType("PFX", PFX_FromLmo, 0);   // the effect module keeps a checked copy
 
     ENG_RegisterLoaders();
+    // The splash screens, before the bulk load: closing the window during them ends start-up.
+    if (SPLASH_Wanted() && !SPLASH_Run()) return false;
     LMO_SetLoadingScreen(LDG_LoadTextures, LDG_ShowProgress);
     if (!LMO_LoadAll()) return false;
     MTL_LogAll();

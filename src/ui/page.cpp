@@ -42,6 +42,17 @@ void LendTextures(PageSet& ps)
         PagePicture& p = ps.pictures[i];
         if (p.texture != 0 || !p.textureName[0]) continue;
         int slot = 0;
+        // Pictures cut from one sheet share the slot lent to the first of them.
+        for (int j = 0; j < i && !slot; ++j) {
+            const PagePicture& q = ps.pictures[j];
+            if (q.texture >= PAGE_FirstDynamicTexture && q.texture <= PAGE_LastDynamicTexture &&
+                strcasecmp(q.textureName, p.textureName) == 0)
+                slot = q.texture;
+        }
+        if (slot) {
+            p.texture = slot;
+            continue;
+        }
         for (int s = PAGE_FirstDynamicTexture; s <= PAGE_LastDynamicTexture && !slot; ++s)
             if (!TextureInUse(s, -1)) slot = s;
         if (!slot) {
