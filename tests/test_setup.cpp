@@ -216,8 +216,8 @@ TEST_F(SetupTest, TogglingFullScreenTwiceResetsTwiceOnceEachWay)
 
 TEST_F(SetupTest, ClosingWritesSettingsEvenWhenNothingChanged)
 {
-    struct Case { const char* name; bool escape; };
-    for (const Case& c : {Case{"Done", false}, Case{"Escape", true}}) {
+    struct Case { const char* name; int key; };
+    for (const Case& c : {Case{"Done", 0}, Case{"Escape", INP_KEY_ESCAPE}, Case{"Enter", INP_KEY_ENTER}}) {
         std::remove((dir_ + "/Settings.txt").c_str());
         CFG_Detail = 1.0f;
         SETUP_Open(true);
@@ -231,7 +231,16 @@ TEST_F(SetupTest, ClosingWritesSettingsEvenWhenNothingChanged)
         EXPECT_LT(CFG_Detail, 0.5f) << c.name;
         EXPECT_FALSE(os::OS_FileExists(dir_ + "/Settings.txt")) << c.name;
 
-        const bool closed = c.escape ? Frame(0, 0, false, true) : Click("done");
+        bool closed;
+        if (c.key == INP_KEY_ESCAPE) {
+            closed = Frame(0, 0, false, true);
+        } else if (c.key == INP_KEY_ENTER) {
+            KEY_Pressed[INP_KEY_ENTER] = 1;
+            closed = Frame();
+            KEY_Pressed[INP_KEY_ENTER] = 0;
+        } else {
+            closed = Click("done");
+        }
         EXPECT_TRUE(closed) << c.name;
         EXPECT_FALSE(SETUP_IsOpen()) << c.name;
         EXPECT_EQ(Settings(), "#WINDOWED(1)\n#WIDTH(800)\n#HEIGHT(600)\n") << c.name;

@@ -90,7 +90,7 @@ void SETUP_Step()
     const int result = PAGE_Run(0);
     PAGE_Tick();
     for (int i = 1; i <= 5; ++i) PAGE_BindValue(i, nullptr);   // the locals above end here
-    if (result == 1 || KEY_Pressed[INP_KEY_ESCAPE]) g_open = false;
+    if (result == 1 || KEY_Pressed[INP_KEY_ESCAPE] || KEY_Pressed[INP_KEY_ENTER]) g_open = false;
 
     // The display: the window mode first, then the size, each with a reset of its own.
     if (full == 1 && CFG_Windowed) {

@@ -7,7 +7,7 @@
 // The page binds: value 1 the full-screen check box (1 full screen), value 2 the size radio
 // buttons (ids 0, 1, 2 = 800 × 600, 1024 × 768, 1280 × 960), data 3 the detail level
 // (CFG_Detail, never saved), data 4 the music volume, data 5 the sound volume; its push button 1
-// closes it, and so does Escape.
+// closes it, and so do Escape and Enter.
 // Depends on ui/page, ui/widget, ui/player, audio/sound (volumes), render/device (DEV_Reset and
 // the desktop size), data/config (Settings.txt), core/settings, core/input.
 #pragma once
