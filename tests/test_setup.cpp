@@ -212,6 +212,19 @@ TEST_F(SetupTest, TogglingFullScreenTwiceResetsTwiceOnceEachWay)
     EXPECT_FALSE(os::OS_IsFullScreen());
     EXPECT_EQ(CFG_Width, 800);
     EXPECT_TRUE(SETUP_IsOpen());
+
+    // Leaving full screen at a size no window can have: one reset, and the window takes 800 × 600.
+    DEV_Desktop.width = 1280;
+    DEV_Desktop.height = 1024;
+    CFG_Windowed = 0;
+    CFG_Width = 1280;
+    CFG_Height = 960;
+    Frame();
+    rec_->ClearLog();
+    Click("full");
+    EXPECT_TRUE(CFG_Windowed);
+    EXPECT_EQ(CFG_Width, 800);
+    EXPECT_EQ(Resets(), 1);
 }
 
 TEST_F(SetupTest, ClosingWritesSettingsEvenWhenNothingChanged)

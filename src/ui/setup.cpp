@@ -3,11 +3,8 @@
 // that moved away from them is applied in the same frame.
 #include "ui/setup.h"
 
-#include <cstdio>
-
 #include "audio/sound.h"
 #include "core/input.h"
-#include "core/log.h"
 #include "core/settings.h"
 #include "data/config.h"
 #include "render/device.h"
@@ -75,6 +72,7 @@ bool SETUP_Run()
 
 void SETUP_Step()
 {
+    const int startWidth = CFG_Width;
     int32_t full = CFG_Windowed ? 0 : 1;
     int32_t size = SizeIndex();
     float music = SOUND_MusicVolume;
@@ -92,7 +90,9 @@ void SETUP_Step()
     for (int i = 1; i <= 5; ++i) PAGE_BindValue(i, nullptr);   // the locals above end here
     if (result == 1 || KEY_Pressed[INP_KEY_ESCAPE] || KEY_Pressed[INP_KEY_ENTER]) g_open = false;
 
-    // The display: the window mode first, then the size, each with a reset of its own.
+    // The display: the window mode first, then the size, each with a reset of its own. A size
+    // the window mode's reset had to shrink (a window larger than the desktop) is not asked for
+    // again: only a size the page chose, or one it does not offer, is applied.
     if (full == 1 && CFG_Windowed) {
         CFG_Windowed = 0;
         DEV_Reset("Options:FullScreen");
@@ -101,7 +101,7 @@ void SETUP_Step()
         DEV_Reset("Options:Windowed");
     }
     const ScreenSize& s = kSizes[size >= 0 && size < 3 ? size : 0];
-    if (CFG_Width != s.width) {
+    if (startWidth != s.width && CFG_Width != s.width) {
         CFG_Width = s.width;
         CFG_Height = s.height;
         DEV_Reset(s.tag);
