@@ -73,6 +73,7 @@ void PLAYER_Reset()
     PLAYER_Creating = nullptr;
     PLAYER_DeleteMode = 0;
     PLAYER_Welcome = 0;
+    PLAYER_ScreenOpen = 0;   // the profile pages close too (the start-up load opens them without players)
     PLAYER_SuggestName = 1;
 }
 
