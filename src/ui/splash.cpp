@@ -103,6 +103,7 @@ void DrawBackdrop(int blend, float brightness, float alpha)
     SCR_Draw();
 }
 
+// Ten pieces at most: pictures "p10" and on would stand still in the page's own layout.
 void RecordPieces()
 {
     SplashState& s = SPLASH_State;
