@@ -16,6 +16,7 @@
 #include "core/appflags.h"
 #include "core/clock.h"
 #include "core/input.h"
+#include "core/log.h"
 #include "core/settings.h"
 #include "data/lmo.h"
 #include "platform/os/os.h"
@@ -66,6 +67,7 @@ void LoadPicture(const char* name, bool* found, bool* exact)
 // One frame of a full-screen picture; `timer` runs from 1 to 0 over five seconds.
 void PictureStep(const char* name, float* timer, bool exact)
 {
+    if (*timer >= 1.0f) LOG_Write("Splash : %s", name);
     *timer -= TIM_GameDelta / kPictureSeconds;
     DRW_SetBlend(DRW_BLEND_OPAQUE);
     SCR_SetDepth(kDepth);
@@ -83,7 +85,10 @@ void PictureStep(const char* name, float* timer, bool exact)
         SCR_SetRect(0, 0, 1, 1);
         SCR_Draw();
     }
-    if (TakeSkip()) *timer = 0.0f;
+    if (TakeSkip()) {
+        LOG_Write("Splash : %s skipped", name);
+        *timer = 0.0f;
+    }
 }
 
 // The maker's backdrop over the whole screen: opaque at brightness b, or blended at alpha a.
@@ -98,6 +103,7 @@ void DrawBackdrop(int blend, float brightness, float alpha)
     SCR_Draw();
 }
 
+// Ten pieces at most: pictures "p10" and on would stand still in the page's own layout.
 void RecordPieces()
 {
     SplashState& s = SPLASH_State;
@@ -172,6 +178,7 @@ bool SPLASH_MakerStep()
     if (PagePicture* back = PAGE_FindPicture("backdrop", 0)) back->hidden = 1;
 
     const bool skip = TakeSkip();
+    if (skip) LOG_Write("Splash : %s skipped", kMakerPage);
     if (t >= SPLASH_MakerDone || skip) {
         s.makerTime = SPLASH_MakerDone;
         PAGE_Unload(0, true);

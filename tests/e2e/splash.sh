@@ -2,9 +2,9 @@
 # ctest-timeout: 300
 # The start-up splash on the real game (#SPLASH(1): scripted runs skip it otherwise): the engine
 # card, a click that ends it, the maker's logo assembling from its pieces, the title card, a
-# click that ends that, then the title. A second run is closed during the maker page and must
-# shut down cleanly without entering any mode. 10 ms a frame; screens land in
-# build/screens/splash_*.png.
+# click that ends that, then the title. A second run ends the maker page with a click and is
+# closed during the title card: it must shut down cleanly without entering any mode. 10 ms a
+# frame; screens land in build/screens/splash_*.png.
 # $1: the build folder (holding zandor and Zandor.lmo).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,9 +36,10 @@ play() {   # $1: home, $2: script text, $3: the exit status wanted
 # starts on the next frame; its moments 0.15 s, 1.15 s and 3.3 s; it ends by itself at 5 s and
 # the title card follows, clicked away half-way; then the loading bar and the title.
 play "$run/home1" 'wait 300\nscreenshot splash_1_pre\nclick left\nwait 16\nscreenshot splash_2_maker_015\nwait 100\nscreenshot splash_3_maker_115\nwait 215\nscreenshot splash_4_logo\nwait 450\nscreenshot splash_5_post\nclick left\nwait 60\nscreenshot splash_6_title\nquit\n' 0
-# The window closed one second into the maker page: start-up is abandoned (exit status 1, as
-# when it is closed during the loading bar) through the normal shutdown.
-play "$run/home2" 'wait 300\nclick left\nwait 100\nquit\n' 1
+# A click one second into the maker page ends it at once: the title card follows. The window is
+# closed during that card: start-up is abandoned (exit status 1, as when it is closed during the
+# loading bar) through the normal shutdown.
+play "$run/home2" 'wait 300\nclick left\nwait 100\nclick left\nwait 60\nscreenshot splash_7_after_click\nwait 20\nquit\n' 1
 cp "$run"/shots/splash_*.png "$build/screens/" 2>/dev/null || true
 
 log1="$run/home1/.local/share/Taglum Games/Zandor/Log.txt"
@@ -73,7 +74,7 @@ def stats(name):
     return total / (3.0 * n), gold, light, blocks, warm
 
 names = ['splash_1_pre', 'splash_2_maker_015', 'splash_3_maker_115', 'splash_4_logo', 'splash_5_post',
-         'splash_6_title']
+         'splash_6_title', 'splash_7_after_click']
 s = {name: stats(name) for name in names}
 for name in names:
     print('%-20s mean %5.1f  gold %5d  light %5d  blocks %5d  warm %5d' % ((name,) + s[name]))
@@ -90,10 +91,13 @@ need(s['splash_2_maker_015'][4] == 0 and 20 < s['splash_3_maker_115'][4] < s['sp
 need(s['splash_4_logo'][1] > 600, 'the maker logo is not there at 3.3 s')
 need(s['splash_5_post'][1] > 600 and s['splash_5_post'][3] > 300, 'the title card does not show')
 need('Loading Page : PAG_TAGLUMSPLASH' in log1, 'the maker page was never loaded')
+need('Splash : TEX_PRESPLASH skipped' in log1 and 'Splash : TEX_POSTSPLASH skipped' in log1
+     and 'PAG_TAGLUMSPLASH skipped' not in log1, 'the clicks did not end the pictures they fell on')
 need('GameMode = 2' in log1, 'the title did not follow the splash')
 need(s['splash_6_title'][1] > 20, 'the title does not show after the splash')
-need('Loading Page : PAG_TAGLUMSPLASH' in log2 and 'GameMode' not in log2,
-     'closing the window during the splash did not stop start-up')
+need('PAG_TAGLUMSPLASH skipped' in log2 and s['splash_7_after_click'][1] > 600 and s['splash_7_after_click'][3] > 300,
+     'a click during the maker page did not lead to the title card')
+need('GameMode' not in log2, 'closing the window during the splash did not stop start-up')
 need('// Closing Log' in log2, 'closing the window during the splash did not shut down cleanly')
 PY
 echo "splash e2e: ok"
