@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "render/draw.h"
 #include "ui/font.h"
 
 struct FontSlot {
@@ -17,7 +18,7 @@ struct FontSlot {
 struct FontState {
     int slot = 0;
     float r = 0.5f, g = 0.5f, b = 0.5f;
-    int blend = -1;
+    int blend = DRW_BLEND_ALPHATEST;
     float depth = 0.0003f;
     int charLimit = -1;
     int effect = 0;

@@ -10,6 +10,7 @@
 #include "core/err.h"
 #include "core/log.h"
 #include "data/lmo.h"
+#include "render/draw.h"
 #include "render/texture.h"
 #include "ui/page_local.h"
 #include "ui/widget.h"
@@ -80,7 +81,7 @@ void PAGE_DefaultText(PageText* t)
     t->r = t->g = t->b = 0.5f;
     t->alpha = 1.0f;
     t->sizeX = t->sizeY = 1.0f;
-    t->blend = -1;
+    t->blend = DRW_BLEND_ALPHATEST;   // the font's own blend
     t->align = 'c';
     t->charLimit = -1;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "render/draw.h"
 #include "render/texture.h"
 #include "ui/page.h"
 #include "ui/page_local.h"
@@ -164,7 +165,7 @@ void ReadText(Reader& r, PageText* t)
     r.Int(&t->align, "TXT");
     r.Int(&t->id, "TXT");
     r.Int(&t->font, "TXT");
-    t->blend = -1;
+    t->blend = DRW_BLEND_ALPHATEST;
 }
 
 void ReadModel(Reader& r, PageModel* m)
@@ -249,7 +250,7 @@ bool PAGE_Parse(PageSet* set, const char* bytes, size_t size)
             r.Float(&v, "ALP");
             if (dst) *dst = v;
         } else if (std::strcmp(key, "BLE") == 0) {
-            int32_t v = -1;
+            int32_t v = DRW_BLEND_ALPHATEST;
             r.Int(&v, "BLE");
             if (cur == Current::TEXT) text->blend = v;
         } else if (std::strcmp(key, "VAL") == 0) {

@@ -152,7 +152,7 @@ void DrawPicture(PagePicture& p)
     }
     DRW_SetBlend(p.blend);
     DRW_SetTexture(p.texture, 0);
-    const float tint = p.blend != -1 ? g_run.fade : 1.0f;
+    const float tint = p.blend != DRW_BLEND_ALPHATEST ? g_run.fade : 1.0f;
     SCR_SetDepth(WID_State.depth);
     if (p.fullScreen && !Transformed()) {
         SCR_SetRect(0, 0, 1, 1);
@@ -173,7 +173,7 @@ void DrawPicture(PagePicture& p)
 
 void DrawModel(const PageModel& m)
 {
-    DRW_SetBlend(-1);
+    DRW_SetBlend(DRW_BLEND_ALPHATEST);
     DRW_SetTexture(TEX_SLOT_WHITE, 0);
     SCR_SetDepth(WID_State.depth);
     const float hw = 0.05f * m.scale, hh = 0.06666667f * m.scale;
@@ -204,7 +204,7 @@ void RunLabel(const PageText& t, float x, float y, float w, float h)
     float c[4];
     PAGE_LabelColour(t, g_run.fade, c);
     FONT_SetColour(c[0], c[1], c[2]);
-    if (t.blend != -1) FONT_SetBlend(t.blend);
+    if (t.blend != DRW_BLEND_ALPHATEST) FONT_SetBlend(t.blend);
     FONT_DrawText(t.text, c[3], t.sizeX * g_run.scale, t.sizeY * g_run.scale, (char)t.align);
     FONT_Select(0);
 }
@@ -259,7 +259,7 @@ void RunText(PageText& t)
 
 void PAGE_LabelColour(const PageText& t, float fade, float out[4])
 {
-    const float tint = t.blend != -1 ? fade : 1.0f;
+    const float tint = t.blend != DRW_BLEND_ALPHATEST ? fade : 1.0f;
     out[0] = t.r * tint;
     out[1] = t.g * tint;
     out[2] = t.b * tint;

@@ -278,7 +278,7 @@ bool WID_Arrow(int* value, int id, int normalTex, int hoverTex, float x, float y
     }
 
     DRW_SetTexture(hovered || selected ? hoverTex : normalTex, 0);
-    DRW_SetBlend(-1);
+    DRW_SetBlend(DRW_BLEND_ALPHATEST);
     SCR_SetRect(x - hw, y - hh, x + hw, y + hh);
     SCR_SetDepth(s.depth);
     if (mirrored) SCR_SetUV(0.99f, 0.01f, 0.01f, 0.99f);
@@ -435,10 +435,10 @@ void WID_DrawDarkening(float k, float z, float left, float top, float right, flo
     SCR_SetDepth(z);
     SCR_SetUV(0, 0, 1, 1);
     if (k >= 0.999f) {
-        DRW_SetBlend(0);
+        DRW_SetBlend(DRW_BLEND_OPAQUE);
         SCR_SetColour(0, 0, 0, 1);
     } else {
-        DRW_SetBlend(3);
+        DRW_SetBlend(DRW_BLEND_DARKEN);
         SCR_SetColour(k, k, k, 1);
     }
     SCR_Draw();

@@ -10,10 +10,9 @@
 // run does, so the pictures are the same on every run. Exits non-zero when an effect does not
 // load, draws nothing at any moment, or washes more than 3 % of a picture out to white.
 // Depends on: the engine (render/*, game/startup for the copies, platform/os, platform/gfx),
-// FreeType and libpng for the labels and the files. Needs a display (Xvfb is fine).
+// tools/sheet (window, PNG), FreeType for the labels. Needs a display (Xvfb is fine).
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +36,7 @@
 #include "render/texture.h"
 #include "render/view.h"
 #include "scene/engine.h"
+#include "sheet.h"
 
 namespace {
 
@@ -46,30 +46,6 @@ constexpr int kBoard = 5;                    // a 5 × 5 board; its middle cell 
 constexpr float kStep = 0.01f;
 
 std::vector<std::vector<uint8_t>> g_keep;    // entry bytes the engine keeps using
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>* out)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out->clear();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-    fclose(f);
-    return true;
-}
-
-std::vector<std::string> Entries(const std::string& dir, const char* prefix)
-{
-    std::vector<std::string> out;
-    for (const std::string& n : os::OS_ListDir(dir, nullptr))
-        if (n.rfind(prefix, 0) == 0 && n.find('.') == std::string::npos) out.push_back(n);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-gfx::Device* SheetFactory(int, int, bool) { return gfx::GFX_CreateGlDevice(os::OS_NativeWindow(), CFG_Width, CFG_Height, true); }
-intptr_t Proc(uint32_t msg, uintptr_t w, intptr_t l) { return os::OS_DefWindowProc(msg, w, l); }
 
 // How one effect is shown: where it starts, what stands there, where the camera is, and when.
 struct Shot {
@@ -237,32 +213,6 @@ void DrawText(std::vector<uint8_t>& rgba, int W, int H, int x, int y, const char
     }
 }
 
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int W, int H)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row((size_t)W * 3);
-    for (int y = 0; y < H; y++) {
-        for (int x = 0; x < W; x++)
-            for (int k = 0; k < 3; k++) row[(size_t)x * 3 + k] = rgba[((size_t)y * W + x) * 4 + k];
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return fclose(f) == 0;
-}
-
 struct PanelStats {
     int changed;   // pixels that differ from the same panel drawn without the effect
     int white;     // pixels washed out to white
@@ -322,44 +272,34 @@ int main(int argc, char** argv)
     std::string gen = argv[1], src = argv[2], out = argv[3];
     CFG_Width = kPanels * kPanelW;
     CFG_Height = kPanelH + kLabel;
-    os::OS_UseBackend(os::BACKEND_SDL);
-    if (!os::OS_CreateWindow("Zandor effects", Proc)) {
-        fprintf(stderr, "effectsheet: no window: %s\n", os::OS_LastError().c_str());
-        return 1;
-    }
-    os::OS_SetClientSize(CFG_Width, CFG_Height);
-    DEV_SetFactory(SheetFactory);
-    if (!ENG_Start()) {
-        fprintf(stderr, "effectsheet: no GL device: %s\n", gfx::GFX_LastError());
-        return 1;
-    }
+    if (!SHEET_Open("effectsheet", "Zandor effects")) return 1;
     MEM_F_Reset();
 
     // The archive's order: textures, materials, the settings pass, meshes, effects.
     for (const std::string& dir : {gen, src})
-        for (const std::string& n : Entries(dir, "TEX_")) {
+        for (const std::string& n : SHEET_Entries(dir, "TEX_")) {
             std::vector<uint8_t> b;
-            if (ReadFile(dir + "/" + n, &b)) TEX_LoadNamed(n.c_str(), b.data(), b.size());
+            if (SHEET_ReadFile(dir + "/" + n, &b)) TEX_LoadNamed(n.c_str(), b.data(), b.size());
         }
     for (const std::string& dir : {gen, src})
-        for (const std::string& n : Entries(dir, "MTL_")) {
+        for (const std::string& n : SHEET_Entries(dir, "MTL_")) {
             std::vector<uint8_t> b;
-            if (!ReadFile(dir + "/" + n, &b)) continue;
+            if (!SHEET_ReadFile(dir + "/" + n, &b)) continue;
             b.push_back(0);
             g_keep.push_back(std::move(b));
             MTL_Load_MEM(n.c_str(), (const char*)g_keep.back().data());
         }
     MTL_ReadAll();
-    for (const std::string& n : Entries(gen, "BFM_")) {
+    for (const std::string& n : SHEET_Entries(gen, "BFM_")) {
         std::vector<uint8_t> b;
-        ReadFile(gen + "/" + n, &b);
+        SHEET_ReadFile(gen + "/" + n, &b);
         g_keep.push_back(std::move(b));
         MESH_Load(n.c_str(), g_keep.back().data(), (int)g_keep.back().size());
     }
     bool ok = true;
-    for (const std::string& n : Entries(gen, "PFX_")) {
+    for (const std::string& n : SHEET_Entries(gen, "PFX_")) {
         std::vector<uint8_t> b;
-        if (!ReadFile(gen + "/" + n, &b) || !PFX_Register(n.c_str(), b.data(), b.size())) {
+        if (!SHEET_ReadFile(gen + "/" + n, &b) || !PFX_Register(n.c_str(), b.data(), b.size())) {
             fprintf(stderr, "effectsheet: effect %s refused\n", n.c_str());
             ok = false;
         }
@@ -399,7 +339,7 @@ int main(int argc, char** argv)
             ok = false;
         }
         std::string path = out + "/" + s.effect + ".png";
-        if (!WritePng(path, with, (int)W, (int)H)) {
+        if (!SHEET_WritePng(path, with, (int)W, (int)H)) {
             fprintf(stderr, "effectsheet: cannot write %s\n", path.c_str());
             return 1;
         }

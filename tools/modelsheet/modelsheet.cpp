@@ -10,12 +10,11 @@
 // assembled from its tiles, edges and corners with a few blocks on it, turned the way the game
 // turns them; a few cells before it show blocks with their inner models. Exits non-zero when a model fails to load, has no material, or leaves its cell
 // empty.
-// Depends on: the engine (render/*, platform/os, platform/gfx, core/*), FreeType and libpng for
-// the labels and the file. Needs a display (Xvfb is fine).
+// Depends on: the engine (render/*, platform/os, platform/gfx, core/*), tools/sheet (window, PNG),
+// FreeType for the labels. Needs a display (Xvfb is fine).
 // Limits: the grid and cell size are fixed; names longer than the cell are cut.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +37,7 @@
 #include "render/texture.h"
 #include "render/view.h"
 #include "scene/engine.h"
+#include "sheet.h"
 
 namespace {
 
@@ -48,31 +48,6 @@ constexpr uint32_t kBack = 0xFF2A2D33u;
 
 std::vector<std::string> g_names;          // what every loaded entry was called
 std::vector<std::vector<uint8_t>> g_keep;  // entry bytes the engine keeps using
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>* out)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out->clear();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-    fclose(f);
-    return true;
-}
-
-std::vector<std::string> Entries(const std::string& dir, const char* prefix)
-{
-    std::vector<std::string> out;
-    for (const std::string& n : os::OS_ListDir(dir, nullptr))
-        if (n.rfind(prefix, 0) == 0 && n.find('.') == std::string::npos) out.push_back(n);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-gfx::Device* SheetFactory(int, int, bool) { return gfx::GFX_CreateGlDevice(os::OS_NativeWindow(), CFG_Width, CFG_Height, true); }
-
-intptr_t Proc(uint32_t msg, uintptr_t w, intptr_t l) { return os::OS_DefWindowProc(msg, w, l); }
 
 struct Camera {
     Mat4 view, proj;
@@ -231,32 +206,6 @@ void DrawText(std::vector<uint8_t>& rgba, int W, int H, int x, int y, const char
     }
 }
 
-bool WritePng(const char* path, const std::vector<uint8_t>& rgba, int W, int H)
-{
-    FILE* f = fopen(path, "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row((size_t)W * 3);
-    for (int y = 0; y < H; y++) {
-        for (int x = 0; x < W; x++)
-            for (int k = 0; k < 3; k++) row[(size_t)x * 3 + k] = rgba[((size_t)y * W + x) * 4 + k];
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return fclose(f) == 0;
-}
-
 // Pixels of a cell that differ clearly from the background.
 int DrawnPixels(const std::vector<uint8_t>& rgba, int W, int index)
 {
@@ -279,7 +228,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string gen = argv[1], src = argv[2];
-    std::vector<std::string> meshes = Entries(gen, "BFM_");
+    std::vector<std::string> meshes = SHEET_Entries(gen, "BFM_");
     if (meshes.empty()) {
         fprintf(stderr, "modelsheet: no BFM_ entries in %s\n", gen.c_str());
         return 1;
@@ -289,33 +238,23 @@ int main(int argc, char** argv)
     CFG_Width = kCols * kCell;
     CFG_Height = rows * (kCell + kLabel);
 
-    os::OS_UseBackend(os::BACKEND_SDL);
-    if (!os::OS_CreateWindow("Zandor models", Proc)) {
-        fprintf(stderr, "modelsheet: no window: %s\n", os::OS_LastError().c_str());
-        return 1;
-    }
-    os::OS_SetClientSize(CFG_Width, CFG_Height);
-    DEV_SetFactory(SheetFactory);
-    if (!ENG_Start()) {
-        fprintf(stderr, "modelsheet: no GL device: %s\n", gfx::GFX_LastError());
-        return 1;
-    }
+    if (!SHEET_Open("modelsheet", "Zandor models")) return 1;
     MEM_F_Reset();
 
     // The archive's order: textures, materials, the settings pass, meshes.
     bool ok = true;
     for (const std::string& dir : {gen, src})
-        for (const std::string& n : Entries(dir, "TEX_")) {
+        for (const std::string& n : SHEET_Entries(dir, "TEX_")) {
             std::vector<uint8_t> b;
-            if (!ReadFile(dir + "/" + n, &b) || !TEX_LoadNamed(n.c_str(), b.data(), b.size())) {
+            if (!SHEET_ReadFile(dir + "/" + n, &b) || !TEX_LoadNamed(n.c_str(), b.data(), b.size())) {
                 fprintf(stderr, "modelsheet: texture %s did not load\n", n.c_str());
                 ok = false;
             }
         }
     for (const std::string& dir : {gen, src})
-        for (const std::string& n : Entries(dir, "MTL_")) {
+        for (const std::string& n : SHEET_Entries(dir, "MTL_")) {
             std::vector<uint8_t> b;
-            if (!ReadFile(dir + "/" + n, &b)) continue;
+            if (!SHEET_ReadFile(dir + "/" + n, &b)) continue;
             b.push_back(0);
             g_keep.push_back(std::move(b));
             if (!MTL_Load_MEM(n.c_str(), (const char*)g_keep.back().data())) {
@@ -327,7 +266,7 @@ int main(int argc, char** argv)
     std::vector<int> ids;
     for (const std::string& n : meshes) {
         std::vector<uint8_t> b;
-        ReadFile(gen + "/" + n, &b);
+        SHEET_ReadFile(gen + "/" + n, &b);
         g_keep.push_back(std::move(b));
         std::vector<uint8_t>& kept = g_keep.back();
         int id = MESH_Load(n.c_str(), kept.data(), (int)kept.size());
@@ -402,7 +341,7 @@ int main(int argc, char** argv)
         const char* label = i < n ? meshes[i].c_str() : (i < n + kCompositeCount ? kComposites[i - n].label : "board assembled");
         DrawText(rgba, (int)W, (int)H, x, y, label, kCell - 10);
     }
-    if (!WritePng(argv[3], rgba, (int)W, (int)H)) {
+    if (!SHEET_WritePng(argv[3], rgba, (int)W, (int)H)) {
         fprintf(stderr, "modelsheet: cannot write %s\n", argv[3]);
         return 1;
     }

@@ -8,10 +8,8 @@
 // shows) and written as OUTDIR/<CID>-<WIDTH>x<HEIGHT>.png. Bindings 1–4 hold a radio choice, two
 // check boxes and a slider, as the gallery page expects. Exits non-zero when a page fails to
 // load or draws nothing but its background.
-// Depends on: the engine (ui/page, ui/widget, ui/font, game/title (the backdrop), render/*, data/lmo, platform/*), libpng.
+// Depends on: the engine (ui/page, ui/widget, ui/font, game/title (the backdrop), render/*, data/lmo, platform/*), tools/sheet.
 // Needs a display (Xvfb is fine).
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +32,7 @@
 #include "render/screen.h"
 #include "render/texture.h"
 #include "scene/engine.h"
+#include "sheet.h"
 #include "ui/font.h"
 #include "ui/lang.h"
 #include "ui/page.h"
@@ -42,36 +41,6 @@
 namespace {
 
 constexpr uint32_t kBack = 0xFF1B2230u;
-
-gfx::Device* SheetFactory(int, int, bool) { return gfx::GFX_CreateGlDevice(os::OS_NativeWindow(), CFG_Width, CFG_Height, true); }
-
-intptr_t Proc(uint32_t msg, uintptr_t w, intptr_t l) { return os::OS_DefWindowProc(msg, w, l); }
-
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int W, int H)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row((size_t)W * 3);
-    for (int y = 0; y < H; y++) {
-        for (int x = 0; x < W; x++)
-            for (int k = 0; k < 3; k++) row[(size_t)x * 3 + k] = rgba[((size_t)y * W + x) * 4 + k];
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return fclose(f) == 0;
-}
 
 // The title's background, which the menus are drawn over in the game; the wall texture when
 // the title picture is missing.
@@ -141,17 +110,7 @@ int main(int argc, char** argv)
     APP_DataDir = out;
     LOG_Open();
 
-    os::OS_UseBackend(os::BACKEND_SDL);
-    if (!os::OS_CreateWindow("Zandor pages", Proc)) {
-        fprintf(stderr, "pagesheet: no window: %s\n", os::OS_LastError().c_str());
-        return 1;
-    }
-    os::OS_SetClientSize(CFG_Width, CFG_Height);
-    DEV_SetFactory(SheetFactory);
-    if (!ENG_Start()) {
-        fprintf(stderr, "pagesheet: no GL device: %s\n", gfx::GFX_LastError());
-        return 1;
-    }
+    if (!SHEET_Open("pagesheet", "Zandor pages")) return 1;
     SCR_Init();
     INP_Init();
     ENG_RegisterLoaders();
@@ -222,7 +181,7 @@ int main(int argc, char** argv)
         DEV_Present();
         const int drawn = DrawnPixels(rgba, bare);
         const std::string path = out + "/" + name + "-" + argv[3] + "x" + argv[4] + ".png";
-        if (!WritePng(path, rgba, (int)W, (int)H)) {
+        if (!SHEET_WritePng(path, rgba, (int)W, (int)H)) {
             fprintf(stderr, "pagesheet: cannot write %s\n", path.c_str());
             return 1;
         }
