@@ -72,7 +72,7 @@ protected:
     {
         std::vector<std::pair<std::string, std::string>> entries = {{"TXT_GAMEID", "#GAMEID ZNDR\n"}};
         for (const char* page : {"PAG_HSCONFIRM", "PAG_HSOPTIONS", "PAG_HSRESTORE", "PAG_STYLE"})
-            entries.push_back({page, TEST_ReadText(std::string(ZANDOR_SOURCE_DIR) + "/content/" + page)});
+            entries.push_back({page, TEST_ReadText(std::string(ZANDOR_CONTENT_DIR) + "/" + page)});
         std::ofstream(dir_ + "/Zandor.lmo", std::ios::binary) << TEST_MakeArchive(entries);
         ASSERT_TRUE(LMO_OpenAll());
         PAGE_LoadStyles();

@@ -253,9 +253,7 @@ TEST_F(LevelTest, PlaceBlocksInIndexOrderWithoutOverlap)
 // The arcade board shipped in content/ reads cleanly: no illegal tag, nothing refused.
 TEST_F(LevelTest, ShippedArcadeBoardReads)
 {
-    std::string path = std::string(__FILE__);
-    path = path.substr(0, path.rfind('/')) + "/../content/LEV_ARCADE01";
-    if (!os::OS_FileExists(path)) GTEST_SKIP() << "no content folder beside the tests";
+    const std::string path = std::string(ZANDOR_CONTENT_DIR) + "/LEV_ARCADE01";
     ASSERT_TRUE(LEV_Read(path));
     EXPECT_FALSE(APP_Quit);
     EXPECT_EQ(LEV_Level.levelKind, 3);

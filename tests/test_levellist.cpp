@@ -166,10 +166,8 @@ TEST_F(LevelListTest, ChoiceListSkipsPuzzleAndEditor)
 // The arcade list shipped in content/ names the arcade board without an illegal tag.
 TEST_F(LevelListTest, ShippedArcadeList)
 {
-    std::string path = std::string(__FILE__);
-    path = path.substr(0, path.rfind('/')) + "/../content/LED_ARCADE";
-    std::string text = TEST_ReadText(path);
-    if (text.empty()) GTEST_SKIP() << "no content folder beside the tests";
+    std::string text = TEST_ReadText(std::string(ZANDOR_CONTENT_DIR) + "/LED_ARCADE");
+    ASSERT_FALSE(text.empty());
     Parse("LED_ARCADE", text);
     EXPECT_FALSE(APP_Quit);
     ASSERT_GE(SET_ArcadeCount, 1);
@@ -180,10 +178,9 @@ TEST_F(LevelListTest, ShippedArcadeList)
 // without an illegal tag and stands its blocks on its own shape.
 TEST_F(LevelListTest, ShippedLevelSetsNameBoardsThatRead)
 {
-    std::string folder = std::string(__FILE__);
-    folder = folder.substr(0, folder.rfind('/')) + "/../content/";
+    const std::string folder = std::string(ZANDOR_CONTENT_DIR) + "/";
     std::string text = TEST_ReadText(folder + "LED_WARMUP");
-    if (text.empty()) GTEST_SKIP() << "no content folder beside the tests";
+    ASSERT_FALSE(text.empty());
     Parse("LED_WARMUP", text);
     ASSERT_EQ(SET_SetCount, 1);
     SET_BuildChoiceList();
