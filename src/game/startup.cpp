@@ -80,6 +80,7 @@ bool GAM_StartupContentLoad()
     if (SPLASH_Wanted() && !SPLASH_Run()) return false;
     LMO_SetLoadingScreen(LDG_LoadTextures, LDG_ShowProgress);
     if (!LMO_LoadAll()) return false;
+    SPLASH_ReleasePictures();   // the bulk load brought them in too; nothing shows them again
     MTL_LogAll();
     GAM_FindContent();   // by name once here, never while drawing
 

@@ -239,3 +239,13 @@ void SPLASH_ResetForTests()
     SPLASH_State.preTimer = SPLASH_State.postTimer = 1.0f;
     SPLASH_State.wait = 0.5f;
 }
+
+void SPLASH_ReleasePictures()
+{
+    // Four 1024 x 768 pictures, shown once at start-up: about 12 MB the rest of the run never needs.
+    const char* const names[] = {kPre, kPost, kBackdrop, "TEX_TAGLUMSPLASH01"};
+    for (const char* name : names) {
+        const int slot = TEX_Find(name);
+        if (slot) TEX_Release(slot);
+    }
+}

@@ -33,5 +33,6 @@ void SPLASH_SetPump(SPLASH_Pump pump);  // the window's message pump, run once p
 bool SPLASH_Wanted();         // false with #SPLASH(0), #PLAYARCADE, or a scripted or recorded run
                               // (their frames start with the game's), unless #SPLASH(1)
 bool SPLASH_Run();            // the whole sequence; false when the window was closed during it
+void SPLASH_ReleasePictures();  // the splash pictures freed once start-up no longer needs them
 bool SPLASH_MakerStep();      // one frame of the maker page; true on the frame that ends it
 void SPLASH_ResetForTests();  // the state as at program start
