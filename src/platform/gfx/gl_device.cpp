@@ -327,8 +327,9 @@ void GlDevice::EndFrameCounts()
     uint64_t now = SDL_GetPerformanceCounter();
     double seconds = statsAt_ ? (double)(now - statsAt_) / (double)SDL_GetPerformanceFrequency() : 0.0;
     statsAt_ = now;
-    os::OS_Log("gfx: frame %u: %u draw calls, %u GL draws%s, %.1f frames/s", frames_, lastFrame_.requested,
-               lastFrame_.submitted, merge_ ? "" : " (merging off)", seconds > 0.0 ? statsEvery_ / seconds : 0.0);
+    os::OS_Log("gfx: frame %u: %u draw calls, %u GL draws%s, %.1f frames/s, ring wrapped %u times", frames_,
+               lastFrame_.requested, lastFrame_.submitted, merge_ ? "" : " (merging off)",
+               seconds > 0.0 ? statsEvery_ / seconds : 0.0, ringWraps_);
 }
 
 void GlDevice::DeleteTarget()

@@ -245,9 +245,12 @@ size_t GlDevice::RingWrite(const void* data, size_t bytes)
 {
     glBindBuffer(GL_ARRAY_BUFFER, ring_);
     if (ringPos_ + bytes > kGlRingBytes) {
-        // Orphan the old storage: draws still reading it keep it; we get fresh memory.
-        glBufferData(GL_ARRAY_BUFFER, kGlRingBytes, nullptr, GL_STREAM_DRAW);
+        // Start again at the front of the same storage. The driver waits for the draws still
+        // reading it, which costs little as the ring wraps every few frames at most; orphaning
+        // it instead (a fresh store per wrap) made the game's memory rise and fall by up to
+        // the ring's size, depending on how full the newest store was.
         ringPos_ = 0;
+        ++ringWraps_;
     }
     glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)ringPos_, (GLsizeiptr)bytes, data);
     size_t at = ringPos_;

@@ -192,6 +192,7 @@ private:
     bool variantFailed_ = false;
     const GlProgram* current_ = &prog_;
     GLuint vao_ = 0, ring_ = 0, sampler_ = 0, white_ = 0;
+    uint32_t ringWraps_ = 0;                    // times the stream ring started again at its front
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
     size_t ringPos_ = 0;
     GLint maxTexture_ = 2048;
