@@ -4,6 +4,7 @@
 // reads it. AddressSanitizer catches a read outside the image; the run must simply not crash.
 // Build: see fuzz/CMakeLists.txt (a clang build with -DZANDOR_FUZZ=ON).
 // Depends on render/pfx, render/material, scene/engine, core/mem.
+// fuzz-seeds: PFX_
 #include <cstddef>
 #include <cstdint>
 
@@ -34,5 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MTL_DropBatches();
     }
     PFX_ClearAll();
+    PFX_Init();   // the effect's image is freed within the run: no run looks like a leak to check
     return 0;
 }

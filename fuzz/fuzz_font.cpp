@@ -6,6 +6,7 @@
 //
 //   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DZANDOR_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_font && build-fuzz/fuzz/fuzz_font -max_total_time=60 fuzz/corpus/font
+// fuzz-seeds: TXT_FONT_ len=4096
 #include <cstdint>
 #include <cstring>
 #include <vector>

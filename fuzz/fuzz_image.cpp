@@ -1,7 +1,7 @@
 // Fuzz target for the image decoders (PNG, JPEG, BMP, DDS): any bytes must either decode into
 // an image whose pixel data matches its stated size and format, or be refused; never crash,
 // hang or read outside the input. Compressed results are also run through the DXT decoder.
-// fuzz-seeds: TEX_
+// fuzz-seeds: TEX_ max=16384
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

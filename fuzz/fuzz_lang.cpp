@@ -5,6 +5,7 @@
 //
 //   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DZANDOR_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_lang && build-fuzz/fuzz/fuzz_lang -max_total_time=60 fuzz/corpus/lang
+// fuzz-seeds: TXT_LANGUAGE len=4096
 #include <cstdint>
 #include <cstring>
 #include <vector>

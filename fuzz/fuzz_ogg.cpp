@@ -1,8 +1,12 @@
 // Fuzz target: Ogg entries through the stream reader. The input is decoded once to its end and
 // once looping (the memory source behind vorbisfile must never read or seek outside the entry),
-// then played as a looping stream on the manual sound device through two half refills.
+// then played as a looping stream on the manual sound device: the first update refills the
+// second half, a lost buffer refills both halves again, and a short stretch is mixed. (Only a
+// short stretch: mixing seconds of sound per input made this fuzzer crawl, and the mixer is the
+// WAV fuzzer's subject.)
 //
 //   cmake --build build-fuzz --target fuzz_ogg && build-fuzz/fuzz/fuzz_ogg fuzz/corpus/ogg
+// fuzz-seeds: OGG_ cut=16384
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +15,13 @@
 #include "core/appflags.h"
 #include "platform/os/os.h"
 #include "platform/snd/snd.h"
+
+// vorbisfile itself leaks a few bytes when it refuses some damaged streams (its list of serial
+// numbers on a failed open); that is not ours to mend, and every other leak stays a finding.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libvorbisfile.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,10 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!SOUND_Init()) return 0;
     STREAM_Register("OGG_FUZZ", entry.data(), (int)entry.size());
     if (STREAM_Play("SND_FUZZ", true, 1.0f)) {
-        for (int i = 0; i < 4; i++) {
-            snd::SND_LastManualDevice()->Advance(44100);
-            SOUND_Update();
-        }
+        snd::ManualSoundDevice* device = snd::SND_LastManualDevice();
+        device->SetKeepOutput(false);
+        SOUND_Update();
+        device->LoseBuffers();
+        SOUND_Update();
+        device->Advance(4096);
+        SOUND_Update();
     }
     SOUND_ResetForTests();
     return 0;

@@ -5,6 +5,7 @@
 //
 //   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DZANDOR_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_page && build-fuzz/fuzz/fuzz_page -max_total_time=60 fuzz/corpus/page
+// fuzz-seeds: PAG_
 #include <cstdint>
 #include <cstring>
 #include <memory>

@@ -1,13 +1,13 @@
 // Fuzz target: the registry file and the wide-string text form kept in it. The first byte picks
-// what the rest is: the registry file itself (loaded as at start-up, then every value the game
-// reads is read into buffers of exactly their limit), or the text of a stored wide string
+// what the rest is: the registry file's text (read as at start-up, in memory: the key is opened
+// once on an empty scratch file, then every input replaces its values; every value the game
+// reads is then read into buffers of exactly their limit), or the text of a stored wide string
 // ("3 65 98 99"), placed in a well-formed file and read back into a small buffer. Damaged lines
 // are skipped; nothing is read or written outside the file's bytes or the caller's buffers.
 //
 //   scripts/fuzz registry      (or: build-fuzz/fuzz/fuzz_registry fuzz/corpus/registry)
 #include <stdlib.h>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,17 +17,8 @@
 namespace {
 
 volatile uint32_t g_sink;
-std::string g_file;
 
 const char* const kNames[] = {"CurrentPlayer", "Number", "Flag", "Text", "A", ""};
-
-bool WriteBytes(const std::string& path, const void* data, size_t size)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(data, 1, size, f) == size;
-    return fclose(f) == 0 && ok;
-}
 
 // A well-formed file holding `text` as the expandable string "CurrentPlayer" (with its zero).
 std::string FileWithWideText(const uint8_t* text, size_t size)
@@ -50,7 +41,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!mkdtemp(tmpl)) abort();
     setenv("XDG_CONFIG_HOME", tmpl, 1);
     if (!REG_Create(REG_KEY_PATH)) abort();
-    g_file = os::OS_RegFilePath();
     return 0;
 }
 
@@ -59,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0) return 0;
     std::string file = (data[0] & 1) ? FileWithWideText(data + 1, size - 1)
                                      : std::string((const char*)data + 1, size - 1);
-    if (!WriteBytes(g_file, file.data(), file.size())) abort();
-    if (!REG_Create(REG_KEY_PATH)) abort();
+    const std::vector<char> bytes(file.begin(), file.end());   // exactly sized: a read past it is caught
+    if (!os::OS_RegReadText(bytes.data(), bytes.size())) abort();
     uint32_t sum = 0;
     for (const char* name : kNames) {
         int v = 0;

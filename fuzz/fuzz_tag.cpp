@@ -6,7 +6,7 @@
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc fuzz/fuzz_tag.cpp \
 //       <engine sources> $(pkg-config --libs sdl2 epoxy ...) -o fuzz_tag
 //   ./fuzz_tag fuzz/corpus/tag
-// fuzz-seeds: TXT_ MTL_ LED_ LEV_
+// fuzz-seeds: TXT_ MTL_ LED_ LEV_ PAG_ len=2048
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

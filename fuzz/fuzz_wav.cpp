@@ -3,6 +3,7 @@
 // write outside the device buffers, whatever the header claims.
 //
 //   cmake --build build-fuzz --target fuzz_wav && build-fuzz/fuzz/fuzz_wav fuzz/corpus/wav
+// fuzz-seeds: SND_ max=20000
 #include <cstdint>
 #include <vector>
 

@@ -392,6 +392,30 @@ TEST_F(LmoTest, DamagedArchivesAreRefusedWithoutReadingOutOfBounds)
     }
 }
 
+// An archive held in memory (the fuzzers' way in) goes through the same checks, lookups and
+// streams as the file, and no file is involved.
+TEST_F(LmoTest, ArchiveInMemoryReadsAsItsFileDoes)
+{
+    const std::string good = MakeArchive(WithIdentity({{"PAG_TITLE", "0123456789"}, {"TEX_B", "bb"}}));
+    ASSERT_TRUE(LMO_OpenMemory("Zandor.lmo", (const uint8_t*)good.data(), good.size()));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/Zandor.lmo"));
+    EXPECT_EQ(LMO_ArchiveCount(), 1);
+    EXPECT_TRUE(LMO_IsMain(0));
+    EXPECT_EQ(Loaded("TEX_B"), "bb");
+    FILE* f = LMO_OpenCID("PAG_TITLE", "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[64];
+    EXPECT_EQ(std::string(buf, fread(buf, 1, sizeof buf, f)), "0123456789");
+    fclose(f);
+    LMO_CloseAll();
+    EXPECT_EQ(Loaded("TEX_B"), "<none>");
+
+    const std::string cut = good.substr(0, good.size() - 1);
+    EXPECT_FALSE(LMO_OpenMemory("Zandor.lmo", (const uint8_t*)cut.data(), cut.size()));
+    EXPECT_EQ(ReportBox(), FatalBox("LMO file is damaged : Zandor.lmo"));
+    EXPECT_EQ(LMO_ArchiveCount(), 0);
+}
+
 // A header whose table claims 2 GB, in a (sparse) file that really is that large: refused from the
 // header alone, before anything of that size is allocated or read.
 TEST_F(LmoTest, ATableOfTwoGigabytesIsRefusedUnread)

@@ -512,8 +512,9 @@ TEST_F(OsTest, DamagedRegistryFileKeepsEveryReadableValue)
     WriteText(path, junk);
     ASSERT_TRUE(OS_RegOpen(kKey));
     struct Want { const char* name; bool present; };
-    for (Want w : {Want{"Good1", true}, Want{"Good2", true}, Want{"Good3", true}, Want{"ShortDword", false},
-                   Want{"OddHex", false}, Want{"BadHex", false}, Want{"UnknownType", false}}) {
+    const Want wants[] = {{"Good1", true},  {"Good2", true},  {"Good3", true},      {"ShortDword", false},
+                          {"OddHex", false}, {"BadHex", false}, {"UnknownType", false}};
+    for (Want w : wants) {
         uint32_t size = 0;
         EXPECT_EQ(OS_RegGet(w.name, nullptr, nullptr, &size), w.present) << w.name;
     }
@@ -527,6 +528,15 @@ TEST_F(OsTest, DamagedRegistryFileKeepsEveryReadableValue)
     EXPECT_TRUE(OS_RegGet("Good3", nullptr, nullptr, &size));
     EXPECT_TRUE(OS_RegGet("New", nullptr, nullptr, &size));
     EXPECT_EQ(ReadText(path).find("garbage"), std::string::npos);
+
+    // The same text handed over in memory (the fuzzer's way in) reads the same and replaces
+    // every value the key held.
+    ASSERT_TRUE(OS_RegReadText(junk.data(), junk.size()));
+    for (Want w : wants) {
+        uint32_t n = 0;
+        EXPECT_EQ(OS_RegGet(w.name, nullptr, nullptr, &n), w.present) << w.name << " from memory";
+    }
+    EXPECT_FALSE(OS_RegGet("New", nullptr, nullptr, &size));
 }
 
 // A file larger than any store we write is not cut and taken as it reads (the next write would

@@ -196,7 +196,13 @@ bool CFG_ReadConfig()
     const std::string path = Join(APP_InstallDir, "Config.txt");
     char* text = TAG_LoadFile(path, nullptr);
     if (!text) return NotReadable(path, "the default switches are used");
+    CFG_ReadConfigText(text);
+    TAG_FreeFile(text);
+    return true;
+}
 
+void CFG_ReadConfigText(const char* text)
+{
     ReadConfigSize(text, "WIDTH", &CFG_Width);
     ReadConfigSize(text, "HEIGHT", &CFG_Height);
     if (TAG_FindTag(text, "WINDOWED")) CFG_Windowed = 1;
@@ -235,8 +241,6 @@ bool CFG_ReadConfig()
         }
     }
     TAG_Close();
-    TAG_FreeFile(text);
-    return true;
 }
 
 bool CFG_ReadSettings()
@@ -244,15 +248,18 @@ bool CFG_ReadSettings()
     const std::string path = Join(APP_DataDir, "Settings.txt");
     char* text = TAG_LoadFile(path, nullptr);
     if (!text) return NotReadable(path, "the display mode is chosen afresh");
+    CFG_ReadSettingsText(text);
+    TAG_FreeFile(text);
+    return true;
+}
 
+void CFG_ReadSettingsText(const char* text)
+{
     int v = 0;
     if (TAG_FindTag(text, "WINDOWED") && TAG_TryReadInt(&v)) CFG_Windowed = v != 0;
     if (TAG_FindTag(text, "WIDTH") && TAG_TryReadInt(&v) && v > 0) CFG_Width = v;
     if (TAG_FindTag(text, "HEIGHT") && TAG_TryReadInt(&v) && v > 0) CFG_Height = v;
-
     TAG_Close();
-    TAG_FreeFile(text);
-    return true;
 }
 
 bool CFG_SaveSettings()

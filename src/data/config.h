@@ -19,6 +19,8 @@ void APP_FindDataDir();          // <app data>/Taglum Games/Zandor when usable, 
 // ---- Config.txt and Settings.txt ----
 bool CFG_ReadConfig();           // start-up switches from <install>/Config.txt; false when there is none
 bool CFG_ReadSettings();         // display mode from <data>/Settings.txt; false when there is none
+void CFG_ReadConfigText(const char* text);    // the switches of a Config.txt text (zero-terminated)
+void CFG_ReadSettingsText(const char* text);  // the display mode of a Settings.txt text (zero-terminated)
 bool CFG_SaveSettings();         // rewrites Settings.txt atomically; ST1 fatal report on failure
 
 // ---- Registry ----

@@ -84,9 +84,26 @@ std::string ArchivePath(const char* fileName)
     return APP_InstallDir + "/" + fileName;
 }
 
+// An archive handed over in memory (LMO_OpenMemory) is read through a memory stream, by the
+// same code that reads files.
+const uint8_t* g_memoryData = nullptr;
+size_t g_memorySize = 0;
+char g_memoryName[kNameSize] = "";
+
+bool InMemory(const char* fileName)
+{
+    return g_memoryData && strcmp(fileName, g_memoryName) == 0;
+}
+
+FILE* OpenByName(const char* fileName)
+{
+    if (InMemory(fileName)) return fmemopen(const_cast<uint8_t*>(g_memoryData), g_memorySize, "rb");
+    return fopen(ArchivePath(fileName).c_str(), "rb");
+}
+
 FILE* OpenArchiveFile(const LmoArchive& a)
 {
-    return fopen(ArchivePath(a.fileName).c_str(), "rb");
+    return OpenByName(a.fileName);
 }
 
 bool FileSize(FILE* f, uint64_t* size)
@@ -190,10 +207,9 @@ bool IsArchiveName(const std::string& name)
 bool OpenArchive(const std::string& fileName)
 {
     if (fileName.size() >= (size_t)kNameSize) return true;   // cannot be one of ours
-    std::string path = ArchivePath(fileName.c_str());
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return true;
-    FILE* f = fopen(path.c_str(), "rb");
+    if (!InMemory(fileName.c_str()) && std::filesystem::is_directory(ArchivePath(fileName.c_str()), ec)) return true;
+    FILE* f = OpenByName(fileName.c_str());
     if (!f) return true;
 
     uint64_t fileSize = 0;
@@ -382,6 +398,20 @@ bool LMO_OpenAll()
     return true;
 }
 
+bool LMO_OpenMemory(const char* fileName, const uint8_t* data, size_t size)
+{
+    EnsureTypes();
+    LMO_CloseAll();
+    g_processed = 0;
+    g_total = 0;
+    g_shown = 0.0f;
+    if (!fileName || !*fileName || strlen(fileName) >= (size_t)kNameSize || !data || !size) return false;
+    snprintf(g_memoryName, sizeof g_memoryName, "%s", fileName);
+    g_memoryData = data;
+    g_memorySize = size;
+    return OpenArchive(fileName);
+}
+
 bool LMO_LoadAll()
 {
     EnsureTypes();
@@ -566,6 +596,8 @@ void LMO_CloseAll()
     LMO_Release();
     for (int i = 0; i < g_archiveCount; i++) FreeTable(g_archives[i]);
     g_archiveCount = 0;
+    g_memoryData = nullptr;
+    g_memorySize = 0;
 }
 
 void LMO_ResetForTests()

@@ -30,6 +30,7 @@ extern int LMO_Size;             // bytes of the entry (without the zero)
 void LMO_AddType(const char* prefix, LmoLoader loader, uint8_t keep);  // 40th row: fatal report
 bool LMO_SetLoader(const char* prefix, LmoLoader loader);  // fills an existing row; false if none
 bool LMO_OpenAll();               // opens every "*.lmo" of the install folder; false when one was refused
+bool LMO_OpenMemory(const char* fileName, const uint8_t* data, size_t size);  // one archive held by the caller (fuzzing), checked as a file; until LMO_CloseAll
 bool LMO_LoadAll();               // the bulk load of the main archive, type by type; false when stopped
 bool LMO_Find(const char* cid, int* archive, int* entry);  // first match over archives in order
 bool LMO_Exists(const char* cid);

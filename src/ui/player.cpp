@@ -119,7 +119,17 @@ bool PLAYER_Load(const std::string& path, PlayerProfile* profile)
                   bytes, PLAYER_MAX_FILE_BYTES);
         return false;
     }
-    if (!TAG_OpenFile(path, false)) return false;
+    char* text = TAG_LoadFile(path, nullptr);
+    if (!text) return false;
+    const bool ok = PLAYER_ReadText(text, profile);
+    TAG_FreeFile(text);
+    return ok;
+}
+
+bool PLAYER_ReadText(const char* text, PlayerProfile* profile)
+{
+    if (!profile || !text) return false;
+    TAG_OpenText(text, false);
     TAG_Unscramble();
     PlayerProfile p;
     bool haveVersion = false;

@@ -44,6 +44,7 @@ bool PLAYER_IsFileName(const char16_t* name);              // non-empty, under 3
 std::string PLAYER_FilePath(const char16_t* name);         // "<folder>/<name>.Plr", or "" when the name fails the rule
 void PLAYER_LoadAll();                                     // reads the folder, picks the current player, applies it
 bool PLAYER_Load(const std::string& path, PlayerProfile* profile);  // false when unreadable or without VER
+bool PLAYER_ReadText(const char* text, PlayerProfile* profile);     // a file's zero-terminated text (scrambled or plain); false without VER
 bool PLAYER_Save(PlayerProfile* profile = nullptr);        // null: the current player; false (logged) when not saved
 void PLAYER_Apply();                                       // mute and volumes to the sound system, the name to "CurrentPlayer"
 PlayerProfile* PLAYER_New();                               // appends a profile with the defaults; null when six exist

@@ -147,6 +147,7 @@ bool OS_RegOpen(const char* keyPath);                 // maps the key to its fil
 bool OS_RegSet(const char* name, RegType type, const void* data, uint32_t size);  // rewrites the file atomically
 bool OS_RegGet(const char* name, RegType* type, void* data, uint32_t* size);      // size in: capacity, out: bytes
 std::string OS_RegFilePath();
+bool OS_RegReadText(const void* text, size_t size);   // the open key's values become those of a file's text, read as from the file (fuzzing)
 std::string OS_RegSetAside(std::string* reason);      // where the last OS_RegOpen moved an unreadable or oversized file ("" none), and why
 void OS_RegClose();                                   // forgets the open key and its values (the file stays)
 

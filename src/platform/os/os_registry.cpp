@@ -165,6 +165,19 @@ void ParseLine(const char* s, size_t n)
     Store(name, type, bytes.data(), bytes.size());
 }
 
+// Keeps every line of a file's text that parses ("\n" or "\r\n" ends a line).
+void ParseText(const char* text, size_t size)
+{
+    size_t start = 0;
+    for (size_t i = 0; i <= size; ++i) {
+        if (i < size && text[i] != '\n') continue;
+        size_t len = i - start;
+        if (len && text[start + len - 1] == '\r') --len;
+        ParseLine(text + start, len);
+        start = i + 1;
+    }
+}
+
 // Reads the whole file (at most kFileLimit bytes) and keeps every line that parses. Nothing is
 // kept from a file that could not be read whole.
 LoadResult Load(const std::string& path, std::string* why)
@@ -207,14 +220,7 @@ LoadResult Load(const std::string& path, std::string* why)
     }
     close(fd);
     if (result != LoadResult::Read) return result;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != '\n') continue;
-        size_t len = i - start;
-        if (len && text[start + len - 1] == '\r') --len;
-        ParseLine(text.data() + start, len);
-        start = i + 1;
-    }
+    ParseText(text.data(), text.size());
     return result;
 }
 
@@ -305,6 +311,15 @@ bool OS_RegOpen(const char* keyPath)
         g_asideReason = why;
     }
     g_open = true;
+    return true;
+}
+
+bool OS_RegReadText(const void* text, size_t size)
+{
+    if (!g_open || (!text && size) || size > kFileLimit) return false;
+    g_values.clear();
+    g_total = 0;
+    ParseText((const char*)text, size);
     return true;
 }
 
