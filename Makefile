@@ -25,11 +25,11 @@ run: deps build
 	@echo "== starting the game (scripts/play)"
 	@scripts/play $(BUILD)
 
-# test-asan joins `test` (and `make fuzz FUZZ_SECONDS=20` joins .ci/run) once it is steady: it
-# fits CI's time (about 12 CPU minutes to build, 1-2 minutes to run on 2 cores), but a few GL tests
-# still fail now and then when LeakSanitizer's thread tracer crashes at exit (signal 11).
+# `test` is every test, then the unit suite again under ASan + UBSan (a second build folder).
+# CI (.ci/run) also runs `make fuzz FUZZ_SECONDS=20`.
 test: deps build
 	@$(MAKE) --no-print-directory test-plain
+	@$(MAKE) --no-print-directory test-asan
 
 # The GL and end-to-end tests need an X server: without a display, run everything under Xvfb.
 test-plain: deps build
@@ -60,7 +60,7 @@ test-asan: deps asan
 
 # Every fuzzer (fuzz/fuzz_*.cpp) for FUZZ_SECONDS each, seeded from fuzz/corpus/ and the built
 # archive; a clang build in $(FUZZ_BUILD)/.
-fuzz: build
+fuzz: deps build
 	@echo "== running every fuzzer for $(FUZZ_SECONDS) s each (scripts/fuzz)"
 	@scripts/fuzz --seconds $(FUZZ_SECONDS) --build $(FUZZ_BUILD) --archive $(BUILD)/Zandor.lmo --jobs $(JOBS)
 
