@@ -137,7 +137,7 @@ TEST_F(DeviceLossTest, AHundredLostAndResetCyclesLeaveTheDeviceAndHeapAsTheyWere
         if (HasFatalFailure()) return;
         // The first cycles may still grow the device's call log and the tables to their size.
         if (cycle == 10) heapAtTen = HeapInUse();
-        if (cycle == 100) EXPECT_EQ(HeapInUse(), heapAtTen);
+        if (cycle == 100) { EXPECT_EQ(HeapInUse(), heapAtTen); }
     }
     // Every cycle made the spawned copy's buffers and every mesh's again; none was kept twice.
     EXPECT_EQ(rec_->CreatedVertexBuffers(), buffers + 100 * (buffers + 1));
