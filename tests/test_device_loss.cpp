@@ -135,9 +135,11 @@ TEST_F(DeviceLossTest, AHundredLostAndResetCyclesLeaveTheDeviceAndHeapAsTheyWere
         EXPECT_EQ(rec_->LiveIndexBuffers(), buffers);
         EXPECT_EQ(rec_->LiveTextures(), textures);
         if (HasFatalFailure()) return;
-        // The first cycles may still grow the device's call log and the tables to their size.
+        // The first cycles may still grow the device's call log and the tables to their size;
+        // after that a container may trade one block for another, but bytes kept by every cycle
+        // show ninety times over (a leaked copy image alone is about 20 KB).
         if (cycle == 10) heapAtTen = HeapInUse();
-        if (cycle == 100) { EXPECT_EQ(HeapInUse(), heapAtTen); }
+        if (cycle == 100) { EXPECT_LT(HeapInUse(), heapAtTen + 1024); }
     }
     // Every cycle made the spawned copy's buffers and every mesh's again; none was kept twice.
     EXPECT_EQ(rec_->CreatedVertexBuffers(), buffers + 100 * (buffers + 1));
