@@ -282,8 +282,12 @@ Result GlDevice::Present()
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        if (w != dw || h != dh) {
+            // Black bars where the picture does not cover the window; a picture that fills it
+            // needs no clear (a whole-window pass each frame in a software rasteriser).
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         bool same = w == (int)pp_.backBufferWidth && h == (int)pp_.backBufferHeight;
         glBlitFramebuffer(0, 0, (GLint)pp_.backBufferWidth, (GLint)pp_.backBufferHeight, x, y, x + w, y + h,
                           GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
