@@ -24,20 +24,6 @@
 
 namespace {
 
-std::string Bmp(int w, int h)
-{
-    const int stride = (w * 3 + 3) & ~3;
-    std::string b = "BM";
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back((char)((v >> (8 * i)) & 0xFF));
-    };
-    put(54 + stride * h, 4); put(0, 4); put(54, 4);
-    put(40, 4); put(w, 4); put(h, 4); put(1, 2); put(24, 2);
-    put(0, 4); put(stride * h, 4); put(2835, 4); put(2835, 4); put(0, 4); put(0, 4);
-    b.append((size_t)stride * h, '\x80');
-    return b;
-}
-
 int Occurrences(const std::string& hay, const std::string& needle)
 {
     int n = 0;
@@ -255,7 +241,7 @@ TEST_F(PageTest, StylesByNameWithAndWithoutAHyphen)
 
 TEST_F(PageTest, DynamicTextureSlotsAreLentAndReleased)
 {
-    Archive({{"TEX_LOOSE_A", Bmp(4, 4)}, {"TEX_LOOSE_B", Bmp(4, 4)},
+    Archive({{"TEX_LOOSE_A", TEST_Bmp(4, 4)}, {"TEX_LOOSE_B", TEST_Bmp(4, 4)},
              {"PAG_ONE", "PIC \"TEX_LOOSE_A\" 0.5 0.5 0.1 0.1 0 0 1 1 0.5 0.5 0.5 0 0 0 0 0 0\n"
                          "PIC \"TEX_GONE\" 0.5 0.5 0.1 0.1 0 0 1 1 0.5 0.5 0.5 0 0 0 0 0 0\n"},
              {"PAG_TWO", "PIC \"TEX_LOOSE_B\" 0.5 0.5 0.1 0.1 0 0 1 1 0.5 0.5 0.5 0 0 0 0 0 0\n"

@@ -24,20 +24,6 @@
 
 namespace {
 
-std::string Bmp(int w, int h)
-{
-    const int stride = (w * 3 + 3) & ~3;
-    std::string b = "BM";
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back((char)((v >> (8 * i)) & 0xFF));
-    };
-    put(54 + stride * h, 4); put(0, 4); put(54, 4);
-    put(40, 4); put(w, 4); put(h, 4); put(1, 2); put(24, 2);
-    put(0, 4); put(stride * h, 4); put(2835, 4); put(2835, 4); put(0, 4); put(0, 4);
-    b.append((size_t)stride * h, '\x80');
-    return b;
-}
-
 // Seven pieces, each turned by its own amount, beside the full-screen backdrop.
 const float kOwnTurn[7] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
 
@@ -115,10 +101,10 @@ protected:
     {
         std::vector<std::pair<std::string, std::string>> entries = {
             {"TXT_GAMEID", "#GAMEID ZNDR\n"}, {"PAG_TAGLUMSPLASH", MakerPage()},
-            {"TEX_TAGLUMSPLASH03", Bmp(8, 8)}, {"TEX_SHEET", Bmp(8, 8)}};
+            {"TEX_TAGLUMSPLASH03", TEST_Bmp(8, 8)}, {"TEX_SHEET", TEST_Bmp(8, 8)}};
         if (pictures) {
-            entries.push_back({"TEX_PRESPLASH", Bmp(16, 12)});
-            entries.push_back({"TEX_POSTSPLASH", Bmp(16, 12)});
+            entries.push_back({"TEX_PRESPLASH", TEST_Bmp(16, 12)});
+            entries.push_back({"TEX_POSTSPLASH", TEST_Bmp(16, 12)});
         }
         {
             std::ofstream f(dir_ + "/Zandor.lmo", std::ios::binary);

@@ -26,6 +26,21 @@ inline std::string TEST_ReadText(const std::string& path)
 }
 
 // A minimal archive in the LMO layout: scrambled header, 296-byte records, then the data.
+// A w x h 24-bit BMP file, every pixel mid grey: the smallest picture the texture loader takes.
+inline std::string TEST_Bmp(int w, int h)
+{
+    const int stride = (w * 3 + 3) & ~3;
+    std::string b = "BM";
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back((char)((v >> (8 * i)) & 0xFF));
+    };
+    put(54 + stride * h, 4); put(0, 4); put(54, 4);
+    put(40, 4); put(w, 4); put(h, 4); put(1, 2); put(24, 2);
+    put(0, 4); put(stride * h, 4); put(2835, 4); put(2835, 4); put(0, 4); put(0, 4);
+    b.append((size_t)stride * h, '\x80');
+    return b;
+}
+
 inline std::string TEST_MakeArchive(const std::vector<std::pair<std::string, std::string>>& entries)
 {
     auto put32 = [](std::string& s, size_t at, uint32_t v) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,42 @@ inline bool WritePng(const std::string& path, const Image& img)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
+}
+
+// ---- Tool entry point ----
+// One picture a content ID, drawn by its function.
+struct Entry {
+    const char* cid;
+    Image (*make)();
+};
+
+// `tool OUTDIR [CID...]`: writes OUTDIR/CID as PNG for every entry (or only those named).
+// Returns the exit status: 2 for usage, 1 when a file cannot be written or nothing matched.
+template <size_t N>
+int WriteEntries(const char* tool, const char* usage, int argc, char** argv, const Entry (&entries)[N])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s %s\n", tool, usage);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    int written = 0;
+    for (const Entry& e : entries) {
+        bool wanted = argc == 2;
+        for (int i = 2; i < argc && !wanted; ++i) wanted = std::strcmp(argv[i], e.cid) == 0;
+        if (!wanted) continue;
+        const std::string path = dir + "/" + e.cid;
+        if (!WritePng(path, e.make())) {
+            std::fprintf(stderr, "%s: cannot write %s\n", tool, path.c_str());
+            return 1;
+        }
+        ++written;
+    }
+    if (written == 0) {
+        std::fprintf(stderr, "%s: nothing matched\n", tool);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace paint

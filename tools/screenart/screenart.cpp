@@ -250,11 +250,6 @@ Image MakePointer()
     return img;
 }
 
-struct Entry {
-    const char* cid;
-    Image (*make)();
-};
-
 const Entry kEntries[] = {
     {"TEX_TITLE01", MakeTitle},          {"TEX_TITLEBACK", MakeTitleBack},
     {"TEX_LOADINGBACK", MakeLoadingBack}, {"TEX_LOADINGBAR", MakeLoadingBar},
@@ -266,26 +261,5 @@ const Entry kEntries[] = {
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: screenart OUTDIR [CID...]\n");
-        return 2;
-    }
-    const std::string dir = argv[1];
-    int written = 0;
-    for (const Entry& e : kEntries) {
-        bool wanted = argc == 2;
-        for (int i = 2; i < argc && !wanted; ++i) wanted = std::strcmp(argv[i], e.cid) == 0;
-        if (!wanted) continue;
-        const std::string path = dir + "/" + e.cid;
-        if (!WritePng(path, e.make())) {
-            std::fprintf(stderr, "screenart: cannot write %s\n", path.c_str());
-            return 1;
-        }
-        ++written;
-    }
-    if (written == 0) {
-        std::fprintf(stderr, "screenart: nothing matched\n");
-        return 1;
-    }
-    return 0;
+    return WriteEntries("screenart", "OUTDIR [CID...]", argc, argv, kEntries);
 }

@@ -417,11 +417,6 @@ void PrintPage()
     }
 }
 
-struct Entry {
-    const char* cid;
-    Image (*make)();
-};
-
 const Entry kEntries[] = {
     {"TEX_PRESPLASH", MakePreSplash},
     {"TEX_TAGLUMSPLASH01", MakePieceSheet},
@@ -437,26 +432,5 @@ int main(int argc, char** argv)
         PrintPage();
         return 0;
     }
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: splashart OUTDIR [CID...] | splashart --page\n");
-        return 2;
-    }
-    const std::string dir = argv[1];
-    int written = 0;
-    for (const Entry& e : kEntries) {
-        bool wanted = argc == 2;
-        for (int i = 2; i < argc && !wanted; ++i) wanted = std::strcmp(argv[i], e.cid) == 0;
-        if (!wanted) continue;
-        const std::string path = dir + "/" + e.cid;
-        if (!WritePng(path, e.make())) {
-            std::fprintf(stderr, "splashart: cannot write %s\n", path.c_str());
-            return 1;
-        }
-        ++written;
-    }
-    if (written == 0) {
-        std::fprintf(stderr, "splashart: nothing matched\n");
-        return 1;
-    }
-    return 0;
+    return WriteEntries("splashart", "OUTDIR [CID...] | splashart --page", argc, argv, kEntries);
 }

@@ -332,11 +332,6 @@ Image MakeArrow(bool on)
     return img;
 }
 
-struct Entry {
-    const char* cid;
-    Image (*make)();
-};
-
 Image Red() { return MakeSpark(1.0f, 0.18f, 0.12f); }
 Image Green() { return MakeSpark(0.22f, 1.0f, 0.25f); }
 Image Blue() { return MakeSpark(0.20f, 0.45f, 1.0f); }
@@ -358,26 +353,5 @@ const Entry kEntries[] = {
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: texgen OUTDIR [CID...]\n");
-        return 2;
-    }
-    std::string dir = argv[1];
-    int written = 0;
-    for (const Entry& e : kEntries) {
-        bool wanted = argc == 2;
-        for (int i = 2; i < argc && !wanted; ++i) wanted = std::strcmp(argv[i], e.cid) == 0;
-        if (!wanted) continue;
-        std::string path = dir + "/" + e.cid;
-        if (!WritePng(path, e.make())) {
-            std::fprintf(stderr, "texgen: cannot write %s\n", path.c_str());
-            return 1;
-        }
-        ++written;
-    }
-    if (written == 0) {
-        std::fprintf(stderr, "texgen: nothing matched\n");
-        return 1;
-    }
-    return 0;
+    return WriteEntries("texgen", "OUTDIR [CID...]", argc, argv, kEntries);
 }
