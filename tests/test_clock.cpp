@@ -80,6 +80,27 @@ TEST_F(ClockTest, TenMillisecondGateAndSmoothing)
     EXPECT_FLOAT_EQ(TIM_PrevGameTime, TIM_GameTime - TIM_GameDelta);
 }
 
+// Waiting for the next frame sleeps what is missing less a small margin for the sleep's
+// lateness, never past the moment the frame is due; close to it, it only yields.
+TEST_F(ClockTest, WaitForFrameSleepsUntilTheFrameIsNearlyDue)
+{
+    const struct { double gathered; uint64_t minUs, maxUs; } cases[] = {
+        {0.0, 9600, 9900},    // a frame just began: nearly the whole 10 ms
+        {6.5, 3100, 3400},
+        {9.8, 0, 0},          // too close to trust a sleep: yield only
+    };
+    for (const auto& c : cases) {
+        TIM_Reset();
+        EXPECT_FALSE(Step(c.gathered));
+        const uint64_t slept = os::FAKE_SleptMicro();
+        TIM_WaitForFrame();
+        const uint64_t us = os::FAKE_SleptMicro() - slept;
+        EXPECT_GE(us, c.minUs) << c.gathered;
+        EXPECT_LE(us, c.maxUs) << c.gathered;
+        EXPECT_LT(c.gathered * 1000.0 + (double)us, 10000.0) << c.gathered;
+    }
+}
+
 TEST_F(ClockTest, RandomSequenceAdvancesOnEveryCall)
 {
     MTH_SeedRand(1);

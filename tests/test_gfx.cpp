@@ -812,6 +812,44 @@ TEST_F(GfxGl, ResetResizesTheBackBuffer)
     EXPECT_EQ(dev_->Present(), GFX_OK);                     // scaled into the 64 × 48 window
 }
 
+// A back buffer the window's size is drawn straight into the window; ZANDOR_GL_DIRECT=0 keeps
+// it offscreen and copies it at Present. Both give the same picture before the swap; after it,
+// only the offscreen picture can still be read (the window's is the window's own).
+TEST_F(GfxGl, DrawingIntoTheWindowOrOffscreenGivesTheSamePicture)
+{
+    std::vector<uint8_t> before[2], after[2];
+    Result read[2] = {};
+    for (int direct = 0; direct < 2; ++direct) {
+        if (direct) unsetenv("ZANDOR_GL_DIRECT");
+        else setenv("ZANDOR_GL_DIRECT", "0", 1);
+        SetUp();
+        dev_->SetRenderState(RS_ZENABLE, 1);
+        dev_->SetRenderState(RS_ALPHABLENDENABLE, 1);
+        dev_->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+        dev_->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+        Quad(4, 4, 40, 30, 0.3f, 0xFFFF8000u);
+        Quad(20, 10, 60, 44, 0.6f, 0x8000FF00u);               // behind the first where they meet
+        Quad(30, 2, 50, 20, 0.1f, 0x80FFFFFFu);
+        uint32_t w = 0, h = 0;
+        ASSERT_EQ(dev_->ReadBackBuffer(&before[direct], &w, &h), GFX_OK);
+        ASSERT_EQ(w * h * 4, before[direct].size());
+        ASSERT_EQ(dev_->Present(), GFX_OK);
+        read[direct] = dev_->ReadBackBuffer(&after[direct], &w, &h);
+    }
+    dev_->SetRenderState(RS_ZENABLE, 0);
+    dev_->SetRenderState(RS_ALPHABLENDENABLE, 0);
+    // Colour only: the window has no alpha channel.
+    ASSERT_EQ(before[0].size(), before[1].size());
+    size_t differing = 0;
+    for (size_t i = 0; i < before[0].size(); ++i) differing += i % 4 != 3 && before[0][i] != before[1][i];
+    EXPECT_EQ(differing, 0u);
+    const uint8_t* p = &before[1][(10 * kW + 10) * 4];
+    EXPECT_EQ((p[0] << 16) | (p[1] << 8) | p[2], 0xFFFF00);   // orange, doubled by the stage
+    EXPECT_EQ(read[0], GFX_OK);
+    EXPECT_TRUE(after[0] == before[0]);
+    EXPECT_EQ(read[1], GFX_NOTAVAILABLE);
+}
+
 // ---------------------------------------------------------------- GL draw merging
 
 namespace {

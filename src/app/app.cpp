@@ -200,7 +200,7 @@ int APP_MainLoop()
         APP_PumpMessages();
         if (!TIM_Update()) {
             // Nothing due yet: give the core back instead of spinning on an empty queue.
-            os::OS_Sleep(1);
+            TIM_WaitForFrame();
             continue;
         }
         SOUND_Update();   // the focus gate, fades, stream refills and music

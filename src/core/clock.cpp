@@ -28,6 +28,7 @@ int TIM_TotalSeconds = 0;
 
 namespace {
 
+const float kFrameMs = 10.0f;   // the shortest frame: at most 100 a second
 uint64_t g_prevCounter = 0;
 uint32_t g_prevMs = 0;
 float g_accumMs = 0.0f;
@@ -59,7 +60,7 @@ bool TIM_Update()
     MTH_Rand();
 
     g_accumMs += ElapsedMs();
-    if (g_accumMs < 10.0f) return false;
+    if (g_accumMs < kFrameMs) return false;
 
     float frameMs = g_accumMs;
     g_accumMs = 0.0f;
@@ -100,6 +101,17 @@ bool TIM_Update()
     return true;
 }
 
+void TIM_WaitForFrame()
+{
+    // Sleep what is still missing less the sleep's own lateness (a few tens of microseconds),
+    // then check again; the last fraction only yields the core. A fixed 1 ms sleep per check
+    // started frames up to a millisecond late, so the clock ran near 90 frames a second with
+    // time to spare.
+    const float missingMs = kFrameMs - g_accumMs;
+    const unsigned us = missingMs > 0.3f ? (unsigned)((missingMs - 0.2f) * 1000.0f) : 0u;
+    os::OS_SleepMicro(us);
+}
+
 void TIM_Reset()
 {
     TIM_Scale = 1.0f;
@@ -108,6 +120,7 @@ void TIM_Reset()
     uint64_t counter = 0;
     g_prevCounter = os::OS_QueryCounter(&counter) ? counter : 0;
     g_prevMs = os::OS_TimeMs();
+    g_accumMs = 0.0f;   // time gathered before the reset does not count towards the next frame
     TIM_GameTime = 0.0f;
     TIM_PrevGameTime = 0.0f;
     TIM_GameDelta = 0.0f;

@@ -13,6 +13,7 @@ extern int TIM_WholeSeconds;     // whole game seconds stepped in this frame
 extern int TIM_TotalSeconds;     // whole game seconds stepped since start
 
 bool TIM_Update();               // true when a frame is due
+void TIM_WaitForFrame();         // after TIM_Update said no: sleeps until the frame is nearly due
 void TIM_Reset();
 void TIM_Resmooth();             // restart the 10-frame warm-up of the smoothing
 const char* TIM_Stamp(bool shortForm);  // TIM_RealTime as "mm:ss.hh" (log) or "m:ss" (reports); static buffer

@@ -291,8 +291,10 @@ void DEV_Clear(bool withDepth, int r, int g, int b)
 
 void DEV_Present()
 {
-    if (DEV_Device) DEV_Device->Present();
+    // The scripted run's steps first: a screenshot step then reads the finished frame before
+    // the swap, which a device drawing straight into the window may not keep.
     os::OS_ScriptFrameEnd();
+    if (DEV_Device) DEV_Device->Present();
 }
 
 void DEV_SetTransform(uint32_t which, const Mat4& m)

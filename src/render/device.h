@@ -41,7 +41,7 @@ void SetToWindowed();                    // leaves full screen (before dialogs a
 bool TestRestore();                      // before every frame: true when the frame may be drawn
 void DEV_SetViewport(int w, int h);      // -1 takes CFG_Width / CFG_Height
 void DEV_Clear(bool withDepth, int r, int g, int b);  // 0–255, or -1 for no colour
-void DEV_Present();                      // shows the frame, then runs the script's frame steps
+void DEV_Present();                      // runs the script's frame steps (a screenshot reads this frame), then shows it
 void DEV_SetTransform(uint32_t which, const Mat4& m);  // gfx::TS_*; also feeds the projection helpers
 
 // Internal steps, public for tests.

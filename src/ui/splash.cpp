@@ -209,7 +209,7 @@ bool SPLASH_Run()
             return false;
         }
         if (!TIM_Update()) {
-            os::OS_Sleep(1);   // nothing due yet: give the core back
+            TIM_WaitForFrame();   // nothing due yet: give the core back
             continue;
         }
         if (!TestRestore()) continue;

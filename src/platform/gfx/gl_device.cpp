@@ -2,9 +2,13 @@
 // (through libepoxy), the offscreen back buffer, reset, caps, viewport, clear, scenes, present
 // and read-back.
 //
-// Draws go into an offscreen framebuffer (colour RGBA8 + 24-bit depth) of the back-buffer size;
-// Present scales it onto the window's drawable, keeping its aspect with black bars, then swaps
-// (vsync off: the game paces itself). A lost device does not exist on GL, so
+// When the window's drawable is exactly the back-buffer size, draws go straight into the window
+// and Present only swaps. Otherwise (full screen at another size, a window dragged larger) they
+// go into an offscreen framebuffer (colour RGBA8 + 24-bit depth) of the back-buffer size, which
+// Present scales onto the drawable, keeping its aspect with black bars, then swaps (vsync off:
+// the game paces itself). The choice is made again at every Present and reset, for the next
+// frame. A software rasteriser pays a whole-screen pass for that copy: at 800 x 600 under
+// llvmpipe it cost about an eighth of the frame. A lost device does not exist on GL, so
 // TestCooperativeLevel always reports GFX_OK. Each Present closes the frame's draw counts
 // (LastFrameDrawStats); ZANDOR_DRAW_STATS=n logs them every n-th frame. The other members of the class live in
 // gl_state.cpp, gl_texture.cpp and gl_draw.cpp (see gl_local.h).
@@ -140,6 +144,10 @@ Result GlDevice::Reset(const PresentParams& pp)
         return GFX_OUTOFVIDEOMEMORY;
     }
     pp_ = pp;
+    // ZANDOR_GL_DIRECT=0 keeps every frame in the offscreen buffer (to compare), from this reset on.
+    const char* direct = getenv("ZANDOR_GL_DIRECT");
+    allowDirect_ = !(direct && strcmp(direct, "0") == 0);
+    ChooseTarget();
     // A reset puts every state back to its default, as the engine expects of a device.
     GFX_DefaultState(&state_, w, h);
     stream_ = nullptr;
@@ -153,6 +161,7 @@ Result GlDevice::Reset(const PresentParams& pp)
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawnSincePresent_ = true;
     return GFX_OK;
 }
 
@@ -227,7 +236,8 @@ Result GlDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stenci
 {
     if (flags == 0 || (flags & ~(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL))) return GFX_INVALIDCALL;
     FlushDraws();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
+    drawnSincePresent_ = true;
     // A clear covers the viewport only and ignores the write masks of drawing.
     const Viewport& v = state_.viewport;
     glEnable(GL_SCISSOR_TEST);
@@ -272,7 +282,11 @@ Result GlDevice::Present()
     EndFrameCounts();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    if (dw > 0 && dh > 0) {
+    if (direct_) {
+        // The frame is already in the window's back buffer. Should the window have changed size
+        // since the frame began, this one frame shows unscaled; the next is drawn to fit.
+        SDL_GL_SwapWindow(window_);
+    } else if (dw > 0 && dh > 0) {
         // Fit the back buffer inside the drawable, centred, keeping its shape.
         double sx = (double)dw / pp_.backBufferWidth, sy = (double)dh / pp_.backBufferHeight;
         double s = sx < sy ? sx : sy;
@@ -292,21 +306,26 @@ Result GlDevice::Present()
         glBlitFramebuffer(0, 0, (GLint)pp_.backBufferWidth, (GLint)pp_.backBufferHeight, x, y, x + w, y + h,
                           GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
         SDL_GL_SwapWindow(window_);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        dirty_ = true;
     }
+    drawnSincePresent_ = false;
+    ChooseTarget();
+    dirty_ = true;
     return glGetError() == GL_OUT_OF_MEMORY ? GFX_OUTOFVIDEOMEMORY : GFX_OK;
 }
 
 Result GlDevice::ReadBackBuffer(std::vector<uint8_t>* rgba, uint32_t* w, uint32_t* h)
 {
     if (!rgba || !w || !h) return GFX_INVALIDCALL;
+    // Drawn straight into the window, a presented picture is the window's own: what a swapped
+    // back buffer holds is undefined, and a hidden or covered window keeps no front buffer.
+    // Read a frame before its Present (the engine's screenshots do).
+    if (direct_ && !drawnSincePresent_) return GFX_NOTAVAILABLE;
     FlushDraws();
     *w = pp_.backBufferWidth;
     *h = pp_.backBufferHeight;
     size_t row = (size_t)*w * 4;
     rgba->resize(row * *h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, DrawTarget());
     glReadPixels(0, 0, (GLsizei)*w, (GLsizei)*h, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
     // GL's rows run bottom up; ours top down.
     std::vector<uint8_t> tmp(row);
@@ -344,10 +363,18 @@ void GlDevice::DeleteTarget()
     fbo_ = depth_ = colour_ = 0;
 }
 
+void GlDevice::ChooseTarget()
+{
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    direct_ = allowDirect_ && dw == (int)pp_.backBufferWidth && dh == (int)pp_.backBufferHeight;
+    glBindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
+}
+
 void GlDevice::ApplyViewport()
 {
     const Viewport& v = state_.viewport;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
     glViewport((GLint)v.x, (GLint)(pp_.backBufferHeight - v.y - v.height), (GLsizei)v.width, (GLsizei)v.height);
     glDepthRange(v.minZ, v.maxZ);
 }

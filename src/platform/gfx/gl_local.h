@@ -157,6 +157,8 @@ public:
 private:
     // gl_device.cpp
     void DeleteTarget();
+    GLuint DrawTarget() const { return direct_ ? 0 : fbo_; }   // where this frame's draws go
+    void ChooseTarget();                        // the window itself when it is the back buffer's size
     void ApplyViewport();
     // gl_texture.cpp
     bool MakeBuffer(GlBufferCore* core, uint32_t bytes);
@@ -194,6 +196,9 @@ private:
     GLuint vao_ = 0, ring_ = 0, sampler_ = 0, white_ = 0;
     uint32_t ringWraps_ = 0;                    // times the stream ring started again at its front
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+    bool allowDirect_ = true;                   // ZANDOR_GL_DIRECT=0 at a reset: always into fbo_
+    bool direct_ = false;                       // this frame draws straight into the window
+    bool drawnSincePresent_ = false;            // the window's back buffer holds a frame in progress
     size_t ringPos_ = 0;
     GLint maxTexture_ = 2048;
     bool s3tc_ = false;

@@ -198,7 +198,8 @@ Result GlDevice::GetLightEnable(uint32_t index, bool* on)
 // Turn the stored states into GL state and uniforms.
 void GlDevice::Prepare()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
+    drawnSincePresent_ = true;
     glBindVertexArray(vao_);
     if (!dirty_) {
         glUseProgram(current_->program);

@@ -120,6 +120,7 @@ bool OS_QueryCounter(uint64_t* value);                // high-resolution counter
 bool OS_CounterFrequency(uint64_t* perSecond);
 uint32_t OS_TimeMs();                                 // millisecond timer (wraps at 2^32)
 void OS_Sleep(unsigned ms);
+void OS_SleepMicro(unsigned us);                      // finer sleep (the frame wait); 0 only yields the core
 void OS_SetFixedStepMs(unsigned ms);                  // counter steps ms per reading (0: real time); ZANDOR_FIXED_STEP_MS sets it
 
 // ---- Desktop services ----
@@ -194,6 +195,7 @@ std::string FAKE_WindowTitle();
 void FAKE_GetMinSize(int* w, int* h);                 // minimum size the window procedure asked for
 int FAKE_WindowIconSize();                            // size of the last window icon set; 0 = none
 uint64_t FAKE_SleptMs();                              // total of every OS_Sleep since the reset
+uint64_t FAKE_SleptMicro();                           // the same in microseconds (OS_SleepMicro too)
 int FAKE_BlockingWaits();                             // OS_GetMessage calls that would have blocked (empty queue)
 
 } // namespace os

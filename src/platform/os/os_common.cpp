@@ -494,7 +494,8 @@ uint32_t OS_TimeMs()
     return B().timeMs();
 }
 
-void OS_Sleep(unsigned ms) { B().sleep(ms); }
+void OS_Sleep(unsigned ms) { B().sleepMicro(ms * 1000u); }
+void OS_SleepMicro(unsigned us) { B().sleepMicro(us); }
 
 void OS_SetFixedStepMs(unsigned ms)
 {

@@ -31,7 +31,7 @@ struct FakeState {
     uint64_t counter = 0;
     bool counterOk = true;
     uint32_t ms = 0;
-    uint64_t slept = 0;
+    uint64_t sleptMicro = 0;
     int blockingWaits = 0;      // waits on an empty queue: a real desktop would block in them
     std::string clipboard;
     bool clipboardFails = false;
@@ -115,7 +115,7 @@ bool CounterFrequency(uint64_t* f)
 }
 
 uint32_t TimeMs() { return g.ms; }
-void Sleep(unsigned ms) { g.slept += ms; }
+void SleepMicro(unsigned us) { g.sleptMicro += us; }
 
 int MessageBox(const char* text, const char* caption, unsigned flags)
 {
@@ -147,7 +147,7 @@ const OsBackendOps kFakeOps = {
     CreateWindow, WindowExists, ShowWindow, SetTitle, SetIcon, SetClientSize, GetClientSize, GetDrawableSize,
     SetWindowPos, GetWindowPos, SetFullScreen, IsFullScreen, HasFocus, IsMinimised, GetDesktopSize,
     SetMinSize, NativeWindow, Pump, SetCursor, GetCursorPos, SetCursorPos, SetCapture, SetClip,
-    QueryCounter, CounterFrequency, TimeMs, Sleep, MessageBox, SetClipboard, GetClipboard, OpenURL,
+    QueryCounter, CounterFrequency, TimeMs, SleepMicro, MessageBox, SetClipboard, GetClipboard, OpenURL,
 };
 
 } // namespace
@@ -185,7 +185,8 @@ void FAKE_GetMinSize(int* w, int* h)
 
 int FAKE_WindowIconSize() { return g.iconSize; }
 
-uint64_t FAKE_SleptMs() { return g.slept; }
+uint64_t FAKE_SleptMs() { return g.sleptMicro / 1000u; }
+uint64_t FAKE_SleptMicro() { return g.sleptMicro; }
 
 int FAKE_BlockingWaits() { return g.blockingWaits; }
 

@@ -39,7 +39,7 @@ struct OsBackendOps {
     bool (*queryCounter)(uint64_t* value);
     bool (*counterFrequency)(uint64_t* perSecond);
     uint32_t (*timeMs)();
-    void (*sleep)(unsigned ms);
+    void (*sleepMicro)(unsigned us);              // 0 gives the core up once
     int (*messageBox)(const char* text, const char* caption, unsigned flags);
     bool (*setClipboard)(const char* text);
     std::string (*getClipboard)();

@@ -8,10 +8,12 @@
 // the letterboxed rectangle the back buffer is shown in. No display (no DISPLAY/WAYLAND_DISPLAY,
 // or the dummy/offscreen driver): message boxes write to stderr and take the default answer.
 #include <SDL.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
+#include <thread>
 #include "platform/os/os_local.h"
 
 namespace os {
@@ -508,7 +510,11 @@ bool CounterFrequency(uint64_t* f)
 }
 
 uint32_t TimeMs() { return SDL_GetTicks(); }
-void Sleep(unsigned ms) { SDL_Delay(ms); }
+void SleepMicro(unsigned us)
+{
+    if (us == 0) std::this_thread::yield();
+    else std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
 
 int MessageBox(const char* text, const char* caption, unsigned flags)
 {
@@ -569,7 +575,7 @@ const OsBackendOps kSdlOps = {
     CreateWindow, WindowExists, ShowWindow, SetTitle, SetIcon, SetClientSize, GetClientSize, GetDrawableSize,
     SetWindowPos, GetWindowPos, SetFullScreen, IsFullScreen, HasFocus, IsMinimised, GetDesktopSize,
     SetMinSize, NativeWindow, Pump, SetCursor, GetCursorPos, SetCursorPos, SetCapture, SetClip,
-    QueryCounter, CounterFrequency, TimeMs, Sleep, MessageBox, SetClipboard, GetClipboard, OpenURL,
+    QueryCounter, CounterFrequency, TimeMs, SleepMicro, MessageBox, SetClipboard, GetClipboard, OpenURL,
 };
 
 } // namespace
