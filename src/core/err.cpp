@@ -6,7 +6,7 @@
 // APP_Quit. Context notes log coded failures and remember the first code, which later fatal
 // reports quote. Depends on app (flags, names), the log, the clock's short time stamp, the OS
 // layer (message boxes, URL opener: no shell is involved) and the hooks in ErrHooks.
-// Limits: messages are cut at 1024 characters, addresses at 512.
+// Limits: messages are cut at 1024 characters, addresses at 4,096 (never a real one: a full high-score submission is ~1,700).
 #include "core/err.h"
 
 #include <cstdarg>
