@@ -333,6 +333,10 @@ void GAM_Draw()
 {
     WID_SetPanelScroll(GAM_Scroll);
     WID_BeginFrame();
+    // The opaque scene before the arena around it: the depth test then drops the arena's pixels
+    // the board and blocks hide, which a software rasteriser would otherwise shade in full.
+    // Effects and blended materials still come after the arena.
+    MTL_FlushBefore(MTL_FxOrder);
     ARENA_Draw();
     MTL_Flush();
 

@@ -36,7 +36,7 @@ struct OrderName {
 };
 const OrderName kOrders[] = {
     {"BG0", 20}, {"BG1", 21}, {"OPAQUE", 50}, {"BLACKHOLE", 51}, {"BALLS", 55},
-    {"FX", 60},  {"DECAL", 70}, {"ALPHA", 80}, {"SCREEN", 90},
+    {"FX", MTL_FxOrder},  {"DECAL", 70}, {"ALPHA", 80}, {"SCREEN", 90},
 };
 
 void SetWorld(const Mat4& m)
@@ -422,14 +422,30 @@ void MTL_ApplyState(const Material* m, uint32_t stage)
     if (LIGHT_IsEnabled()) DRW_SetRenderState(gfx::RS_LIGHTING, m->unlit ? 0u : 1u);
 }
 
-void MTL_Flush()
+namespace {
+
+// What every flush leaves behind: the switches a material may have changed, back to normal.
+void RestoreAfterFlush()
 {
-    for (Material* m = g_head; m; m = m->next) m->Flush();
     DRW_SetAddress(0);
     DRW_SetCull(true);
     DRW_SetRenderState(gfx::RS_LIGHTING, 0);
     DRW_SetRenderState(gfx::RS_FOGENABLE, 0);
     DRW_SetZEnable(true);
+}
+
+} // namespace
+
+void MTL_Flush()
+{
+    for (Material* m = g_head; m; m = m->next) m->Flush();
+    RestoreAfterFlush();
+}
+
+void MTL_FlushBefore(int order)
+{
+    for (Material* m = g_head; m && m->order < order; m = m->next) m->Flush();
+    RestoreAfterFlush();
 }
 
 void MTL_DropBatches()

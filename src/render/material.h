@@ -25,6 +25,7 @@ struct MESH_Slot;    // render/mesh: a mesh record with its device buffers
 
 constexpr int MTL_MaxMaterials = 256;   // ids 1–255; id 0 is "no material"
 constexpr int MTL_DefaultOrder = 50;
+constexpr int MTL_FxOrder = 60;        // "FX": effects and everything blended come from here on
 
 // Material kinds.
 enum : int { MTL_KIND_CHUNK = 1, MTL_KIND_PRCT = 2, MTL_KIND_PNCT = 3, MTL_KIND_PCT = 4 };
@@ -85,6 +86,7 @@ Material* MTL_Get(int id);                         // null for 0 and unused ids
 int MTL_OrderFromName(const char* name);           // unknown: logged, 50
 void MTL_ApplyState(const Material* m, uint32_t stage);
 void MTL_Flush();                                  // draw every batch in list order, then restore state
+void MTL_FlushBefore(int order);                   // the same for the materials drawn before order only
 void MTL_DropBatches();                            // forget every batch (after a device reset)
 void MTL_LogAll();                                 // "Material CIDs ..." and every name in list order
 
