@@ -98,6 +98,29 @@ TEST_F(MtlTest, FlushFollowsDrawingOrderNotCreationOrder)
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"MTL_O20", "MTL_O50", "MTL_O80"}));
 }
 
+// The scene's first part (what the arena is drawn behind) and the rest: every batch drawn once,
+// in order, whatever the orders are split at.
+TEST_F(MtlTest, FlushBeforeDrawsTheEarlierOrdersAndFlushTheRest)
+{
+    const int orders[] = {80, MTL_FxOrder, 20, 50};
+    for (int order : orders) {
+        int id = MTL_Create(("MTL_B" + std::to_string(order)).c_str(), MTL_KIND_PCT, order);
+        ASSERT_NE(id, 0);
+        PCT_Vect tri[3] = {Pct(0, (uint32_t)order), Pct(1, 0), Pct(2, 0)};
+        EXPECT_NE(MTL_Get(id)->AddTriangleArray(tri), nullptr);
+    }
+    MTL_FlushBefore(MTL_FxOrder);
+    auto draws = DrawsOf(gfx::DRAW_USERMEMORY);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(FirstColour(*draws[0]), 20u);
+    EXPECT_EQ(FirstColour(*draws[1]), 50u);
+    MTL_Flush();
+    draws = DrawsOf(gfx::DRAW_USERMEMORY);
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(FirstColour(*draws[2]), (uint32_t)MTL_FxOrder);
+    EXPECT_EQ(FirstColour(*draws[3]), 80u);
+}
+
 TEST_F(MtlTest, SameTextureJoinsTheEarlierMaterialsGroup)
 {
     int t1 = FakeTexture(400, "TEX_ONE", false);
