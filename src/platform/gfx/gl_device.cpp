@@ -8,7 +8,8 @@
 // Present scales onto the drawable, keeping its aspect with black bars, then swaps (vsync off:
 // the game paces itself). The choice is made again at every Present and reset, for the next
 // frame. A software rasteriser pays a whole-screen pass for that copy: at 800 x 600 under
-// llvmpipe it cost about an eighth of the frame. A lost device does not exist on GL, so
+// llvmpipe it cost about an eighth of the frame. The window has no alpha channel: drawn into it,
+// blending reads a destination alpha of 1 (nothing in the game blends with it). A lost device does not exist on GL, so
 // TestCooperativeLevel always reports GFX_OK. Each Present closes the frame's draw counts
 // (LastFrameDrawStats); ZANDOR_DRAW_STATS=n logs them every n-th frame. The other members of the class live in
 // gl_state.cpp, gl_texture.cpp and gl_draw.cpp (see gl_local.h).
