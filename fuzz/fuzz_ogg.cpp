@@ -16,11 +16,14 @@
 #include "platform/os/os.h"
 #include "platform/snd/snd.h"
 
-// vorbisfile itself leaks a few bytes when it refuses some damaged streams (its list of serial
-// numbers on a failed open); that is not ours to mend, and every other leak stays a finding.
+// vorbisfile leaks when it refuses some damaged streams (its list of serial numbers, and on some
+// chained streams a whole stream's header and code books: about one input in 140 over an hour).
+// Those allocations happen inside libvorbis, whose frames the fast unwinder cannot get past, so
+// they are suppressed by library. Our own share is checked directly instead: every decoder the
+// reader opened is cleared again by the end of each input.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libvorbisfile.so\n";
+    return "leak:libvorbisfile.so\nleak:libvorbis.so\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -50,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SOUND_Update();
     }
     SOUND_ResetForTests();
+    if (STREAM_OpenDecodersForTests() != 0) __builtin_trap();   // a decoder was never cleared
     return 0;
 }

@@ -113,6 +113,7 @@ TEST_F(StreamTest, TitleToArcadeCrossfades)
     MUSIC_Select(nullptr, true);                           // fades out and stops
     for (int i = 0; i < 12; i++) SOUND_Update();
     EXPECT_FALSE(STREAM_IsPlaying(arcade));
+    EXPECT_EQ(STREAM_OpenDecodersForTests(), 0);           // both tracks' decoders cleared
 }
 
 TEST_F(StreamTest, MusicFollowsTheMusicVolumeAndKeepsLooping)

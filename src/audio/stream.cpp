@@ -92,6 +92,14 @@ long SourceTell(void* user)
 
 const ov_callbacks kCallbacks = {SourceRead, SourceSeek, SourceClose, SourceTell};
 
+int g_openDecoders = 0;   // opened and not yet cleared: 0 whenever nothing plays (the fuzzer checks it)
+
+void CloseDecoder(OggVorbis_File* vf)
+{
+    ov_clear(vf);
+    --g_openDecoders;
+}
+
 bool OpenDecoder(OggVorbis_File* vf, MemorySource* src, const uint8_t* data, int size,
                  int* channels, int* rate)
 {
@@ -99,12 +107,13 @@ bool OpenDecoder(OggVorbis_File* vf, MemorySource* src, const uint8_t* data, int
     src->size = (size_t)(size > 0 ? size : 0);
     src->position = 0;
     if (!data || size <= 0) return false;
-    if (ov_open_callbacks(src, vf, nullptr, 0, kCallbacks) != 0) return false;
+    if (ov_open_callbacks(src, vf, nullptr, 0, kCallbacks) != 0) return false;   // cleared by vorbisfile
+    ++g_openDecoders;
     vorbis_info* info = ov_info(vf, -1);
     // The device plays mono and stereo; anything else is refused rather than misread.
     if (!info || info->channels < 1 || info->channels > 2 || info->rate < (long)FREQUENCY_MIN ||
         info->rate > (long)FREQUENCY_MAX) {
-        ov_clear(vf);
+        CloseDecoder(vf);
         return false;
     }
     *channels = info->channels;
@@ -299,7 +308,7 @@ int STREAM_Play(const char* name, bool loop, float volume)
     desc.bytes = STREAM_BufferBytes;
     desc.format = &format;
     if (SND_Failed(g_device->CreateBuffer(desc, &s.buffer))) {
-        ov_clear(&s.decoder);
+        CloseDecoder(&s.decoder);
         s.buffer = nullptr;
         return 0;
     }
@@ -325,7 +334,7 @@ void STREAM_Stop(int id)
     s->buffer->Stop();
     s->buffer->Release();
     s->buffer = nullptr;
-    ov_clear(&s->decoder);
+    CloseDecoder(&s->decoder);
     s->name[0] = 0;
 }
 
@@ -440,7 +449,7 @@ int STREAM_DecodeForTests(const uint8_t* data, int size, uint8_t* out, int bytes
         FillRegion(s, out, n, 0, 0);
         if (!loop && s.endPosition) got = s.endPosition - 1;
     }
-    ov_clear(&s.decoder);
+    CloseDecoder(&s.decoder);
     if (channels) *channels = ch;
     if (rate) *rate = r;
     return (int)got;
@@ -464,3 +473,5 @@ void STREAM_ResetForTests()
     STREAM_Forget();
     g_device = nullptr;
 }
+
+int STREAM_OpenDecodersForTests() { return g_openDecoders; }

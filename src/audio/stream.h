@@ -44,3 +44,4 @@ int STREAM_DecodeForTests(const uint8_t* data, int size, uint8_t* out, int bytes
 int STREAM_RegisteredCount();
 void STREAM_Forget();                          // every stream stopped, the registry emptied (shutdown)
 void STREAM_ResetForTests();                   // STREAM_Forget and the device forgotten
+int STREAM_OpenDecodersForTests();             // Ogg decoders opened and not yet cleared (0 when none plays)
