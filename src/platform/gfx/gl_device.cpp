@@ -148,7 +148,9 @@ Result GlDevice::Reset(const PresentParams& pp)
     // ZANDOR_GL_DIRECT=0 keeps every frame in the offscreen buffer (to compare), from this reset on.
     const char* direct = getenv("ZANDOR_GL_DIRECT");
     allowDirect_ = !(direct && strcmp(direct, "0") == 0);
-    ChooseTarget();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    ChooseTarget(dw, dh);
     // A reset puts every state back to its default, as the engine expects of a device.
     GFX_DefaultState(&state_, w, h);
     stream_ = nullptr;
@@ -309,7 +311,7 @@ Result GlDevice::Present()
         SDL_GL_SwapWindow(window_);
     }
     drawnSincePresent_ = false;
-    ChooseTarget();
+    ChooseTarget(dw, dh);
     dirty_ = true;
     return glGetError() == GL_OUT_OF_MEMORY ? GFX_OUTOFVIDEOMEMORY : GFX_OK;
 }
@@ -364,10 +366,8 @@ void GlDevice::DeleteTarget()
     fbo_ = depth_ = colour_ = 0;
 }
 
-void GlDevice::ChooseTarget()
+void GlDevice::ChooseTarget(int dw, int dh)
 {
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
     direct_ = allowDirect_ && dw == (int)pp_.backBufferWidth && dh == (int)pp_.backBufferHeight;
     glBindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
 }

@@ -158,7 +158,7 @@ private:
     // gl_device.cpp
     void DeleteTarget();
     GLuint DrawTarget() const { return direct_ ? 0 : fbo_; }   // where this frame's draws go
-    void ChooseTarget();                        // the window itself when it is the back buffer's size
+    void ChooseTarget(int dw, int dh);          // the window itself when its drawable dw x dh is the back buffer's size
     void ApplyViewport();
     // gl_texture.cpp
     bool MakeBuffer(GlBufferCore* core, uint32_t bytes);
