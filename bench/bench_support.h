@@ -92,6 +92,7 @@ public:
         return gfx::GFX_OK;
     }
     R ReadBackBuffer(std::vector<uint8_t>*, uint32_t*, uint32_t*) override { return gfx::GFX_FAIL; }
+    R CopyToTexture(gfx::Texture*) override { return gfx::GFX_FAIL; }
 };
 
 // The render side as a fresh start-up leaves it, drawing on dev.

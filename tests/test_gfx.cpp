@@ -850,6 +850,56 @@ TEST_F(GfxGl, DrawingIntoTheWindowOrOffscreenGivesTheSamePicture)
     EXPECT_EQ(read[1], GFX_NOTAVAILABLE);
 }
 
+// A copy of the frame so far, drawn back over the whole screen texel for texel, is the same
+// picture (the right way up), whether the frame is drawn into the window or offscreen. Only a
+// texture of the back buffer's size made by the device takes the copy.
+TEST_F(GfxGl, ACopyOfTheFrameDrawnBackIsTheSamePicture)
+{
+    for (int direct = 0; direct < 2; ++direct) {
+        if (direct) unsetenv("ZANDOR_GL_DIRECT");
+        else setenv("ZANDOR_GL_DIRECT", "0", 1);
+        SetUp();
+        dev_->SetRenderState(RS_ZENABLE, 1);
+        dev_->SetRenderState(RS_ALPHABLENDENABLE, 1);
+        dev_->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+        dev_->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+        Quad(2, 2, 30, 12, 0.3f, 0xFFFF8000u);                   // top left
+        Quad(20, 30, 62, 47, 0.6f, 0x8000FF00u);                 // bottom right, half over blue
+        Quad(1, 40, 9, 46, 0.1f, 0xFF402010u);                   // bottom left
+        std::vector<uint8_t> before, after;
+        uint32_t w = 0, h = 0;
+        ASSERT_EQ(dev_->ReadBackBuffer(&before, &w, &h), GFX_OK);
+
+        std::vector<uint8_t> blank((size_t)kW * kH * 4, 0);
+        Texture *copy = nullptr, *narrow = nullptr;
+        ASSERT_EQ(dev_->CreateTexture(kW, kH, FMT_RGBA8, blank.data(), blank.size(), &copy), GFX_OK);
+        ASSERT_EQ(dev_->CreateTexture(kW / 2, kH, FMT_RGBA8, blank.data(), blank.size(), &narrow), GFX_OK);
+        EXPECT_EQ(dev_->CopyToTexture(copy), GFX_OK);
+        EXPECT_EQ(dev_->CopyToTexture(narrow), GFX_INVALIDCALL);
+        EXPECT_EQ(dev_->CopyToTexture(nullptr), GFX_INVALIDCALL);
+
+        ASSERT_EQ(dev_->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), GFX_OK);
+        dev_->SetRenderState(RS_ALPHABLENDENABLE, 0);
+        dev_->SetTexture(0, copy);
+        dev_->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+        dev_->SetTextureStageState(0, TSS_MINFILTER, TEXF_POINT);
+        dev_->SetTextureStageState(0, TSS_MAGFILTER, TEXF_POINT);
+        Quad(0, 0, kW, kH, 0.5f, 0xFFFFFFFFu);
+        ASSERT_EQ(dev_->ReadBackBuffer(&after, &w, &h), GFX_OK);
+        dev_->SetTexture(0, nullptr);
+        dev_->SetRenderState(RS_ZENABLE, 0);
+        copy->Release();
+        narrow->Release();
+        ASSERT_EQ(before.size(), after.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < before.size(); ++i) differing += i % 4 != 3 && before[i] != after[i];
+        EXPECT_EQ(differing, 0u) << (direct ? "into the window" : "offscreen");
+        const uint8_t* p = &after[(44 * kW + 4) * 4];              // the bottom-left quad, doubled
+        EXPECT_EQ((p[0] << 16) | (p[1] << 8) | p[2], 0x804020) << (direct ? "into the window" : "offscreen");
+        ASSERT_EQ(dev_->Present(), GFX_OK);
+    }
+}
+
 // ---------------------------------------------------------------- GL draw merging
 
 namespace {

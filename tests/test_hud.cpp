@@ -15,6 +15,9 @@
 #include "game/mode.h"
 #include "game/sfx.h"
 #include "render/fx.h"
+#include "render/material.h"
+#include "render/still.h"
+#include "ui/setup.h"
 #include "render_fixture.h"
 #include "scene/object.h"
 #include "ui/font.h"
@@ -53,6 +56,7 @@ protected:
     }
     void TearDown() override
     {
+        STILL_Forget();
         OBJ_DestroyAll();
         GAM_Reset();
         HUD_Reset();
@@ -98,6 +102,82 @@ TEST_F(HudTest, EscapePausesThroughAFadeThatSlowsTheGameAndEscapeResumes)
     ARC_BoardState = ARC_RESTARTING;
     Frame(0.01f, true);
     EXPECT_FALSE(HUD_Paused);
+}
+
+// Fully paused, the scene does not move: it is drawn once more and kept, then its still stands
+// in for it (what the behaviours queue meanwhile is not drawn again) until the pause ends.
+TEST_F(HudTest, TheFullyPausedSceneIsDrawnOnceThenShownAsItsStill)
+{
+    gfx::PresentParams pp;
+    pp.backBufferWidth = 800;
+    pp.backBufferHeight = 600;
+    ASSERT_EQ(rec_->Reset(pp), gfx::GFX_OK);
+    const int id = MTL_Create("MTL_SCENE", MTL_KIND_PCT, 50);
+    ASSERT_NE(id, 0);
+    auto sceneFrame = [&] {
+        PCT_Vect tri[3] = {{0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 0, 0, 0xFFFFFFFFu, 0, 0}, {0, 1, 0, 0xFFFFFFFFu, 0, 0}};
+        MTL_Get(id)->AddTriangleArray(tri);   // as a block's behaviour queues its model
+        rec_->ClearLog();
+        GAM_DrawScene();
+        MEM_F_Reset();
+    };
+    sceneFrame();
+    const size_t live = rec_->Draws().size();      // the queued model and the arena round it
+    EXPECT_GT(live, 1u);
+    EXPECT_EQ(rec_->CallCount(gfx::CALL_COPYTOTEXTURE), 0);   // playing: no still
+
+    Frame(0.05f, true);
+    for (int i = 0; i < 10; i++) Frame();
+    ASSERT_TRUE(HUD_SceneFrozen());
+    sceneFrame();                                   // the last live scene, taken
+    EXPECT_EQ(rec_->CallCount(gfx::CALL_COPYTOTEXTURE), 1);
+    EXPECT_TRUE(STILL_Held());
+    for (int i = 0; i < 3; i++) {
+        sceneFrame();
+        ASSERT_EQ(rec_->Draws().size(), 1u);        // the still alone
+        EXPECT_EQ(rec_->Draws()[0].state.tss[0][gfx::TSS_COLOROP], (uint32_t)gfx::TOP_SELECTARG1);
+        EXPECT_EQ(rec_->CallCount(gfx::CALL_COPYTOTEXTURE), 0);
+    }
+
+    Frame(0.05f, true);                             // resumed: the live scene at once
+    EXPECT_FALSE(HUD_SceneFrozen());
+    sceneFrame();
+    EXPECT_FALSE(STILL_Held());
+    EXPECT_EQ(rec_->Draws().size(), live);
+}
+
+// Only a whole pause with nothing over the board counts as still.
+TEST_F(HudTest, TheSceneIsFrozenOnlyWhenFullyPausedWithNothingOverTheBoard)
+{
+    struct Case {
+        const char* what;
+        void (*set)();
+        bool frozen;
+    };
+    const Case cases[] = {
+        {"fully paused", [] {}, true},
+        {"the pause still fading in", [] { HUD_PauseFade = 0.9f; }, false},
+        {"the game clock still running", [] { TIM_Scale = 0.1f; }, false},
+        {"the instructions from the pause page", [] { HUD_InsFromPause = 1; }, false},
+        {"a result showing", [] { HUD_ResultFade = 0.5f; }, false},
+        {"the board lost", [] { ARC_BoardState = ARC_LOST; }, false},
+        {"the options page open", [] { SETUP_Open(true); }, false},
+        {"leaving for the title", [] { GAM_RequestMode(GAM_MODE_TITLE); }, false},
+        {"not in play", [] { GAM_Mode = GAM_MODE_TITLE; }, false},
+    };
+    for (const Case& c : cases) {
+        GAM_Reset();
+        FX_Init();
+        GAM_Mode = GAM_MODE_PLAY;
+        HUD_Reset();
+        ARC_BoardState = ARC_PLAYING;
+        HUD_Paused = 1;
+        HUD_PauseFade = 1.0f;
+        TIM_Scale = 0.0f;
+        c.set();
+        EXPECT_EQ(HUD_SceneFrozen(), c.frozen) << c.what;
+        SETUP_Clear();
+    }
 }
 
 TEST_F(HudTest, LosingTheFocusPausesAndRegainingItLeavesTheGamePaused)

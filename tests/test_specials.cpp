@@ -492,6 +492,38 @@ TEST_F(SpecialsTest, WobbleFollowsTheType)
     EXPECT_LE(highest, 0.2f);
 }
 
+// The random shakes (bombs, magnets, clones, an odd block's flash) stop while the game clock
+// stands, so a paused board is still; they go on when it runs again.
+TEST_F(SpecialsTest, RandomShakesStandStillWhileTheGameClockStands)
+{
+    struct Case {
+        int type;
+        float oddFlash;
+    };
+    const Case cases[] = {{BLK_BOMB0, 0.0f}, {BLK_MAGNET, 0.0f}, {BLK_CLONE, 0.0f}, {BLK_RED, 0.8f}};
+    const float saved = TIM_GameDelta;
+    int x = 0;
+    for (const Case& c : cases) {
+        Block* b = Make(c.type, x++, 0, 0);
+        SPC_Start(b);
+        b->oddFlash = c.oddFlash;
+        auto turned = [&] {
+            b->object->heading = Vec3{-1, 0, 0};
+            b->object->up = Vec3{0, 0, 1};
+            SPC_Visual(b);
+            return b->object->heading.x != -1.0f || b->object->up.z != 1.0f;
+        };
+        TIM_GameDelta = 0.0f;
+        int moved = 0;
+        for (int i = 0; i < 20; i++) moved += turned();
+        EXPECT_EQ(moved, 0) << c.type;
+        TIM_GameDelta = 0.01f;
+        for (int i = 0; i < 20; i++) moved += turned();
+        EXPECT_GT(moved, 10) << c.type;
+    }
+    TIM_GameDelta = saved;
+}
+
 TEST_F(SpecialsTest, InnerObjectsFollowAndEndWithTheirBlock)
 {
     Block* slider = Make(BLK_REDSLIDER, 1, 1, 0);

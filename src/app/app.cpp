@@ -230,9 +230,8 @@ void APP_Frame()
 
     if (DEV_Device->BeginScene() == gfx::GFX_OK) {
         CAM_BeginDrawing();
-        if (GAM_Mode == GAM_MODE_PLAY) OBJ_DrawAll();
-        PFX_Draw();
-        // The mode's own drawing: the queued 3D, pages, HUD, then the screen effects.
+        GAM_DrawScene();
+        // The mode's own drawing: pages, HUD, then the screen effects.
         GAM_Draw();
 
         DEV_Device->EndScene();

@@ -163,6 +163,16 @@ void HUD_Reset()
     g_holdTime = 0.0f;
 }
 
+bool HUD_SceneFrozen()
+{
+    // The game clock stands (the behaviours see no time pass, no block can be picked) and no
+    // page of the options or instructions is over the board. The view may still move (a
+    // shake easing out): the still is taken again whenever it does.
+    return GAM_Mode == GAM_MODE_PLAY && HUD_Paused && HUD_PauseFade >= 1.0f && TIM_Scale == 0.0f &&
+           !HUD_InsFromPause && HUD_ResultFade == 0.0f && ARC_BoardState == ARC_PLAYING && !SETUP_IsOpen() &&
+           !GAM_LevelFading();
+}
+
 void HUD_Update()
 {
     // The toggle: Escape, last frame's MENU click, or the window losing the focus while playing.

@@ -18,6 +18,7 @@ extern uint8_t HUD_MenuShown;     // the MENU button was drawn this frame
 extern uint8_t HUD_MenuClicked;   // the MENU button was clicked this frame (toggles next frame)
 extern int HUD_Best[4];           // without a current player: this session's best by difficulty 1..3
 
+bool HUD_SceneFrozen();           // fully paused over the pause page: nothing in the scene moves
 void HUD_Reset();                 // not paused, no fades, no result (start-up and tests)
 void HUD_Update();                // the play overlay, once per frame in play
 void HUD_Pause();                 // the pause fade, the darkening and the pause page

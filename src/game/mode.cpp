@@ -34,7 +34,9 @@
 #include "ui/player.h"
 #include "ui/setup.h"
 #include "render/mesh.h"
+#include "render/pfx.h"
 #include "render/screen.h"
+#include "render/still.h"
 #include "render/texture.h"
 #include "ui/font.h"
 #include "ui/hiscore.h"
@@ -329,16 +331,32 @@ void GAM_Update()
     }
 }
 
-void GAM_Draw()
+void GAM_DrawScene()
 {
-    WID_SetPanelScroll(GAM_Scroll);
-    WID_BeginFrame();
+    // Fully paused, the scene stands still: drawn once more and kept, its picture is shown in
+    // its place until the pause ends, the view moves or another page takes over.
+    const bool frozen = HUD_SceneFrozen();
+    if (frozen && STILL_Draw()) {
+        MTL_DropBatches();   // what the behaviours queued meanwhile is in the picture already
+        MTL_Flush();         // nothing left to draw: only the state a flush leaves
+        return;
+    }
+    if (GAM_Mode == GAM_MODE_PLAY) OBJ_DrawAll();
+    PFX_Draw();
     // The opaque scene before the arena around it: the depth test then drops the arena's pixels
     // the board and blocks hide, which a software rasteriser would otherwise shade in full.
     // Effects and blended materials still come after the arena.
     MTL_FlushBefore(MTL_FxOrder);
     ARENA_Draw();
     MTL_Flush();
+    if (frozen) STILL_Capture();
+    else STILL_Forget();
+}
+
+void GAM_Draw()
+{
+    WID_SetPanelScroll(GAM_Scroll);
+    WID_BeginFrame();
 
     switch (GAM_Mode) {
     case GAM_MODE_PLAY:

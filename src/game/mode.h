@@ -43,7 +43,8 @@ void GAM_ShowInstructions(bool backToPlay);  // mode 16 directly, the board left
 void GAM_InstructionsDone();      // the instructions page closed: back to play or the title
 void GAM_FindContent();           // content ids (textures, materials, models) looked up once after a load
 void GAM_Update();                // per frame, before the scene update
-void GAM_Draw();                  // per frame: the mode's own drawing and logic
+void GAM_DrawScene();             // per frame: the 3D scene (objects, particles, arena), or its still
+void GAM_Draw();                  // per frame, after the scene: the mode's own drawing and logic
 void GAM_StartPlay();             // the play objects (called by the level start)
 void GAM_StopPlay();              // every object and effect gone, game sounds stopped
 bool GAM_LevelFading();           // a mode fade is under way (the level fades in or out)

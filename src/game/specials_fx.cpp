@@ -339,19 +339,21 @@ void AbsorberFrame(Block* b)
     SPC_JoinAbsorbers(b);
 }
 
+// The lines crackle while the game clock runs; paused, they stand straight and steady.
 void MagnetLines(const Block* b)
 {
+    const bool crackle = TIM_GameDelta > 0.0f;
     const Vec3 c = Add(b->object->position, 0, 0, 0.5f);
     for (const Vec3& dir : kAxes6) {
         Vec3 from = c;
         for (int s = 1; s <= 3; s++) {
             Vec3 to = MTH_Add(c, MTH_Scale(dir, 0.55f * s / 3.0f));
-            if (s < 3) {   // crackle: the inner joints jump about; the tip stays on the face
+            if (s < 3 && crackle) {   // the inner joints jump about; the tip stays on the face
                 Vec3 j{MTH_RandFloat(-0.06f, 0.12f), MTH_RandFloat(-0.06f, 0.12f), MTH_RandFloat(-0.06f, 0.12f)};
                 j = MTH_Sub(j, MTH_Scale(dir, MTH_Dot(j, dir)));
                 to = MTH_Add(to, j);
             }
-            float k = MTH_RandFloat(0.5f, 0.5f);
+            const float k = crackle ? MTH_RandFloat(0.5f, 0.5f) : 0.75f;
             QueueBand(MAT_PFX_RED, from, to, 0.035f, DRW_PackColour(k, k, k, 1.0f));
             from = to;
         }
@@ -484,8 +486,12 @@ void Wobble(Block* b)
         if (b->wobbleTimer <= 0.0f) SetWobble(b, WOB_WAIT);
         break;
     }
-    case WOB_JITTER: TurnRandom(o, 0.05f); break;
+    // The random shakes below turn the block afresh every frame: they pause with the game clock.
+    case WOB_JITTER:
+        if (dt > 0.0f) TurnRandom(o, 0.05f);
+        break;
     case WOB_BOMB: {
+        if (dt <= 0.0f) break;
         // A quarter of the full shake for Bomb3 up to all of it for Bomb0.
         float k = (4.0f - (float)(BLK_BOMB0 - b->type)) / 4.0f;
         if (k < 0.0f) k = 0.0f;
@@ -501,7 +507,9 @@ void Wobble(Block* b)
         o->position.y += 0.016f * std::cos(t);
         break;
     }
-    case WOB_SHAKE: TurnRandom(o, 0.1f); break;
+    case WOB_SHAKE:
+        if (dt > 0.0f) TurnRandom(o, 0.1f);
+        break;
     default: break;
     }
 }
@@ -600,7 +608,7 @@ void SPC_Visual(Block* b)
     // Frame and shadow go where the block really is, before the drawing-only turns below.
     Highlight(b);
     DropShadow(b);
-    if (b->oddFlash > 0.0f) TurnRandom(o, kOddShake * b->oddFlash);
+    if (b->oddFlash > 0.0f && TIM_GameDelta > 0.0f) TurnRandom(o, kOddShake * b->oddFlash);
     Wobble(b);
     OBJ_Moved(o);
 }

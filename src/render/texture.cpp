@@ -221,6 +221,45 @@ void TEX_Release(int slot)
     s.name[0] = 0;
 }
 
+int TEX_CreateBlank(const char* name, uint32_t w, uint32_t h)
+{
+    char key[32];
+    CopyName(key, name);
+    if (!key[0] || !DEV_Device || w == 0 || h == 0) return 0;
+    int slot = TEX_Find(key);
+    for (int i = TEX_FirstDynamic; slot == 0 && i < TEX_MaxSlots; ++i)
+        if (!TEX_Table[i].name[0]) slot = i;
+    if (slot == 0) {
+        LOG_Write("%s : no free texture slot", key);
+        return 0;
+    }
+    TEX_Slot& s = TEX_Table[slot];
+    Texture* old = s.texture;
+    if (old && old->Width() == w && old->Height() == h && old->GetFormat() == FMT_RGBA8) return slot;
+    TEX_Release(slot);
+    Caps caps;
+    const bool pow2 = (w & (w - 1)) == 0 && (h & (h - 1)) == 0;
+    if (GFX_Failed(DEV_Device->GetCaps(&caps)) || (caps.texturePow2Only && !pow2) ||
+        (caps.textureSquareOnly && w != h)) {
+        LOG_Write("%s : the device takes no %u x %u texture", key, w, h);
+        return 0;
+    }
+    std::vector<uint8_t> black((size_t)w * h * 4, 0);
+    for (size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+    Texture* tex = nullptr;
+    const Result r = DEV_Device->CreateTexture(w, h, FMT_RGBA8, black.data(), black.size(), &tex);
+    if (GFX_Failed(r) || !tex) {
+        LOG_Write("%s : cannot make a %u x %u texture (%s)", key, w, h, GFX_ResultName(r));
+        return 0;
+    }
+    CopyName(s.name, key);
+    s.texture = tex;
+    s.hasAlpha = false;
+    s.width = (float)w;
+    s.height = (float)h;
+    return slot;
+}
+
 bool TEX_FillTemporary(int slot, const char* name, const void* bytes, size_t size)
 {
     if (!ValidSlot(slot) || !name || !name[0]) return false;

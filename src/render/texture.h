@@ -32,6 +32,10 @@ int TEX_FreeSlot();                                // first unnamed slot from 35
 int TEX_LoadNamed(const char* name, const void* bytes, size_t size);  // the "TEX" entry handler
 int TEX_LoadSlot(int slot, const void* bytes, size_t size);  // slot, or 0 on failure
 void TEX_Release(int slot);                        // texture released, name emptied
+// A blank (black) RGBA8 texture of w × h under name, to copy the screen into: kept when the
+// slot already holds one of that size. The slot, or 0 (logged) when none is free or the device
+// cannot make it.
+int TEX_CreateBlank(const char* name, uint32_t w, uint32_t h);
 bool TEX_LoadTemporary(int slot, const char* name);  // refill a temporary slot from the archive
 bool TEX_FillTemporary(int slot, const char* name, const void* bytes, size_t size);  // same, bytes given
 void TEX_AddPointFilter(const char* name);         // textures of this name get point filtering

@@ -341,6 +341,9 @@ public:
 
     // Read the back buffer as RGBA8 rows, top row first (for screenshots and tests).
     virtual Result ReadBackBuffer(std::vector<uint8_t>* rgba, uint32_t* w, uint32_t* h) = 0;
+    // Copy the back buffer as drawn so far this frame into tex, an RGBA8 texture of the back
+    // buffer's size made by this device: drawn full screen, it gives the same picture again.
+    virtual Result CopyToTexture(Texture* tex) = 0;
 
     // ---- Draw counts ----
     // The draws of the frame the last Present showed; zeroes on a backend that does not count.

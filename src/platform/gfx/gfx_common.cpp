@@ -60,7 +60,7 @@ const char* GFX_CallName(uint32_t kind)
         "SetStreamSource", "SetIndices", "DrawPrimitive", "DrawIndexedPrimitive",
         "DrawPrimitiveUP", "ReadBackBuffer",
         "Texture::Release", "VertexBuffer::Lock", "VertexBuffer::Unlock", "VertexBuffer::Release",
-        "IndexBuffer::Lock", "IndexBuffer::Unlock", "IndexBuffer::Release",
+        "IndexBuffer::Lock", "IndexBuffer::Unlock", "IndexBuffer::Release", "CopyToTexture",
     };
     return kind < CALL_KIND_COUNT ? names[kind] : "Unknown";
 }

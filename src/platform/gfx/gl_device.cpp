@@ -111,6 +111,7 @@ GlDevice::~GlDevice()
         for (VertexBuffer* b : vbs_) glDeleteBuffers(1, &static_cast<GlVertexBuffer*>(b)->core.name);
         for (IndexBuffer* b : ibs_) glDeleteBuffers(1, &static_cast<GlIndexBuffer*>(b)->core.name);
         DeleteTarget();
+        if (copyFbo_) glDeleteFramebuffers(1, &copyFbo_);
         GL_DeleteProgram(&prog_);
         for (int i = 0; i < variantCount_; i++) GL_DeleteProgram(&variants_[i]);
         if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -340,6 +341,29 @@ Result GlDevice::ReadBackBuffer(std::vector<uint8_t>* rgba, uint32_t* w, uint32_
         memcpy(b, tmp.data(), row);
     }
     return glGetError() == GL_NO_ERROR ? GFX_OK : GFX_DRIVERERROR;
+}
+
+Result GlDevice::CopyToTexture(Texture* tex)
+{
+    if (!tex || !textures_.count(tex)) return GFX_INVALIDCALL;
+    auto* t = static_cast<GlTexture*>(tex);
+    const GLint w = (GLint)pp_.backBufferWidth, h = (GLint)pp_.backBufferHeight;
+    if (t->w != (uint32_t)w || t->h != (uint32_t)h || t->format != FMT_RGBA8) return GFX_INVALIDCALL;
+    FlushDraws();
+    while (glGetError() != GL_NO_ERROR) {}
+    if (!copyFbo_) glGenFramebuffers(1, &copyFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, DrawTarget());
+    glDisable(GL_SCISSOR_TEST);
+    // GL's rows run bottom up and a texture's top down: the copy turns them over, pixel for pixel.
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // Detached again, so drawing with the texture never reads what it writes.
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
+    dirty_ = true;
+    const GLenum err = glGetError();
+    return err == GL_NO_ERROR ? GFX_OK : err == GL_OUT_OF_MEMORY ? GFX_OUTOFVIDEOMEMORY : GFX_DRIVERERROR;
 }
 
 void GlDevice::EndFrameCounts()

@@ -117,6 +117,7 @@ public:
     Result EndScene() override;
     Result Present() override;
     Result ReadBackBuffer(std::vector<uint8_t>* rgba, uint32_t* w, uint32_t* h) override;
+    Result CopyToTexture(Texture* tex) override;
 
     // ---- gl_state.cpp ----
     Result SetTransform(uint32_t which, const float m[16]) override;
@@ -196,6 +197,7 @@ private:
     GLuint vao_ = 0, ring_ = 0, sampler_ = 0, white_ = 0;
     uint32_t ringWraps_ = 0;                    // times the stream ring started again at its front
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+    GLuint copyFbo_ = 0;                        // CopyToTexture's destination, kept for reuse
     bool allowDirect_ = true;                   // ZANDOR_GL_DIRECT=0 at a reset: always into fbo_
     bool direct_ = false;                       // this frame draws straight into the window
     bool drawnSincePresent_ = false;            // the window's back buffer holds a frame in progress

@@ -530,6 +530,24 @@ public:
         return Log(CALL_READBACKBUFFER, *w, *h, 0, GFX_OK);
     }
 
+    Result CopyToTexture(Texture* tex) override
+    {
+        Result r;
+        if (Scripted(CALL_COPYTOTEXTURE, &r)) return Log(CALL_COPYTOTEXTURE, 0, 0, 0, r);
+        if (!tex || !textures_.count(tex)) return Log(CALL_COPYTOTEXTURE, 0, 0, 0, GFX_INVALIDCALL);
+        auto* t = static_cast<RecTexture*>(tex);
+        if (t->w != pp_.backBufferWidth || t->h != pp_.backBufferHeight || t->format != FMT_RGBA8)
+            return Log(CALL_COPYTOTEXTURE, t->w, t->h, t->format, GFX_INVALIDCALL);
+        // Nothing is rasterised here: the copy is the back buffer's picture, the last clear colour.
+        std::vector<uint8_t> picture;
+        uint32_t w = 0, h = 0;
+        ReadBackBuffer(&picture, &w, &h);
+        calls_.pop_back();                      // the read is part of this call, not one of its own
+        --counts_[CALL_READBACKBUFFER];
+        t->data = std::move(picture);
+        return Log(CALL_COPYTOTEXTURE, t->w, t->h, t->format, GFX_OK);
+    }
+
     // ---- RecordingDevice ----
     const std::vector<CallRecord>& Calls() const override { return calls_; }
     int CallCount(uint32_t kind) const override { return kind < CALL_KIND_COUNT ? counts_[kind] : 0; }
