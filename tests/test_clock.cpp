@@ -101,6 +101,44 @@ TEST_F(ClockTest, WaitForFrameSleepsUntilTheFrameIsNearlyDue)
     }
 }
 
+// Frames keep to a 10 ms schedule: one that starts late lets the next come sooner by as much
+// (never sooner than its slot, and by half a frame at most), so slow frames among quick ones
+// still make 100 a second; the steps are the real times between frames.
+TEST_F(ClockTest, AFrameThatStartsLateLetsTheNextComeSoonerByAsMuch)
+{
+    ASSERT_TRUE(Step(10.0));
+    ASSERT_TRUE(Step(13.0));                 // 3 ms behind its slot
+    EXPECT_FALSE(Step(6.9));
+    ASSERT_TRUE(Step(0.1));                  // 7 ms later: back on the schedule
+    EXPECT_FALSE(Step(9.9));                 // and the next waits its whole slot again
+    ASSERT_TRUE(Step(0.1));
+
+    // Far behind (a stall), only half a frame is made up.
+    ASSERT_TRUE(Step(40.0));
+    EXPECT_FALSE(Step(4.9));
+    ASSERT_TRUE(Step(0.1));
+
+    // 100 frames of 8 ms work with every fifth at 13 ms: 100 frames a second all the same.
+    TIM_Reset();
+    Step(10.0);
+    const double realBefore = TIM_RealTime;
+    double elapsed = 0.0;
+    int frames = 0;
+    for (int i = 0; i < 100; ++i) {
+        const double work = i % 5 == 4 ? 13.0 : 8.0;
+        double t = work;
+        bool due = Step(work);
+        while (!due) {                         // waiting in 0.1 ms checks
+            t += 0.1;
+            due = Step(0.1);
+        }
+        elapsed += t;
+        ++frames;
+    }
+    EXPECT_NEAR(1000.0 * frames / elapsed, 100.0, 0.5);
+    EXPECT_NEAR(TIM_RealTime - realBefore, elapsed / 1000.0, 0.01);   // the steps add up to real time
+}
+
 TEST_F(ClockTest, RandomSequenceAdvancesOnEveryCall)
 {
     MTH_SeedRand(1);

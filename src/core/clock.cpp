@@ -1,7 +1,9 @@
 // core/clock — the frame clock.
 //
-// A frame is due once at least 10 ms have gathered since the last one (at most 100 frames a
-// second). The step is the raw frame time clamped to 100 ms after stalls and smoothed (10
+// Frames are due on a 10 ms schedule (at most 100 frames a second). One that starts late, its
+// predecessor having run over the 10 ms, lets the next one start sooner by as much (up to half
+// a frame), so a few slow frames among quick ones do not lower the rate; a frame never starts
+// ahead of its slot, and further behind than half a frame the schedule lets the debt go. The step is the raw frame time clamped to 100 ms after stalls and smoothed (10
 // frames of warm-up, then a 0.1 blend) so single slow frames do not jolt the game's motion.
 // TIM_Stamp prints TIM_RealTime for the log and the problem report.
 // Every call draws one random number and throws it away: the random sequence therefore moves on
@@ -28,10 +30,12 @@ int TIM_TotalSeconds = 0;
 
 namespace {
 
-const float kFrameMs = 10.0f;   // the shortest frame: at most 100 a second
+const float kFrameMs = 10.0f;   // the schedule's slot: at most 100 frames a second
+const float kMaxCreditMs = 5.0f;   // how much sooner a frame may follow a late one
 uint64_t g_prevCounter = 0;
 uint32_t g_prevMs = 0;
-float g_accumMs = 0.0f;
+float g_accumMs = 0.0f;           // time since the last frame began
+float g_creditMs = 0.0f;          // how late the last frame began against its slot (capped)
 double g_lastFrameMs = 0.0;
 float g_smoothMs = 0.0f;
 int g_warmUp = 10;
@@ -60,9 +64,11 @@ bool TIM_Update()
     MTH_Rand();
 
     g_accumMs += ElapsedMs();
-    if (g_accumMs < kFrameMs) return false;
+    const float dueMs = kFrameMs - g_creditMs;
+    if (g_accumMs < dueMs) return false;
 
     float frameMs = g_accumMs;
+    g_creditMs = std::fmin(g_accumMs - dueMs, kMaxCreditMs);
     g_accumMs = 0.0f;
     if (frameMs > 100.0f) {
         if (g_deltaLines < 50) {
@@ -107,7 +113,7 @@ void TIM_WaitForFrame()
     // then check again; the last fraction only yields the core. A fixed 1 ms sleep per check
     // started frames up to a millisecond late, so the clock ran near 90 frames a second with
     // time to spare.
-    const float missingMs = kFrameMs - g_accumMs;
+    const float missingMs = kFrameMs - g_creditMs - g_accumMs;
     const unsigned us = missingMs > 0.3f ? (unsigned)((missingMs - 0.2f) * 1000.0f) : 0u;
     os::OS_SleepMicro(us);
 }
@@ -121,6 +127,7 @@ void TIM_Reset()
     g_prevCounter = os::OS_QueryCounter(&counter) ? counter : 0;
     g_prevMs = os::OS_TimeMs();
     g_accumMs = 0.0f;   // time gathered before the reset does not count towards the next frame
+    g_creditMs = 0.0f;
     TIM_GameTime = 0.0f;
     TIM_PrevGameTime = 0.0f;
     TIM_GameDelta = 0.0f;
