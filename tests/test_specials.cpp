@@ -502,9 +502,10 @@ TEST_F(SpecialsTest, RandomShakesStandStillWhileTheGameClockStands)
     };
     const Case cases[] = {{BLK_BOMB0, 0.0f}, {BLK_MAGNET, 0.0f}, {BLK_CLONE, 0.0f}, {BLK_RED, 0.8f}};
     const float saved = TIM_GameDelta;
-    int x = 0;
+    int cell = 0;
     for (const Case& c : cases) {
-        Block* b = Make(c.type, x++, 0, 0);
+        Block* b = Make(c.type, cell % 3, cell / 3, 0);   // the 3 x 3 board's cells in turn
+        ++cell;
         SPC_Start(b);
         b->oddFlash = c.oddFlash;
         auto turned = [&] {
