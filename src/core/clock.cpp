@@ -3,8 +3,9 @@
 // Frames are due on a 10 ms schedule (at most 100 frames a second). One that starts late, its
 // predecessor having run over the 10 ms, lets the next one start sooner by as much (up to half
 // a frame), so a few slow frames among quick ones do not lower the rate; a frame never starts
-// ahead of its slot, and further behind than half a frame the schedule lets the debt go. The step is the raw frame time clamped to 100 ms after stalls and smoothed (10
-// frames of warm-up, then a 0.1 blend) so single slow frames do not jolt the game's motion.
+// ahead of its slot, and further behind than half a frame the schedule lets the debt go.
+// The step is the real time since the last frame, clamped to 100 ms after stalls and smoothed
+// (10 frames of warm-up, then a 0.1 blend) so single slow frames do not jolt the game's motion.
 // TIM_Stamp prints TIM_RealTime for the log and the problem report.
 // Every call draws one random number and throws it away: the random sequence therefore moves on
 // with real time, as the game's feel was tuned with.
