@@ -607,3 +607,49 @@ TEST_F(BlockMouseTest, MovingTheCursorHalfACellDragsTheHeldBlockOneCell)
     Ticks(60);
     EXPECT_EQ(Where(b), "2 2 0");   // released: the cursor no longer drags it
 }
+
+// ---- Blocks a crowded board hides ----
+
+// In a 3 x 3 x 3 cube of resting colour blocks seen from one corner, the eight blocks away from
+// that corner are covered on every side the eye can see and are left out of the drawing; a
+// neighbour that is missing, not at rest or of another shape uncovers the blocks behind it, and
+// so does an eye lined up with a gap between columns.
+TEST_F(BlockMouseTest, BlocksBuriedInACrowdedBoardAreLeftOutOfTheDrawing)
+{
+    struct Case {
+        const char* what;
+        Vec3 eye;
+        bool corner;         // the block at (2, 2, 2) is there
+        void (*change)();
+        int covered;
+    };
+    const Case cases[] = {
+        {"a whole cube", {20, 16, 12}, true, [] {}, 8},
+        {"the eye's corner missing", {20, 16, 12}, false, [] {}, 7},
+        {"the eye's corner a bomb", {20, 16, 12}, true, [] { At(2, 2, 2)->type = BLK_BOMB0; }, 7},
+        {"a top block not at rest", {20, 16, 12}, true, [] { At(1, 1, 2)->settle = 0.05f; }, 4},
+        {"the eye in line with a gap", {1.5f, 16, 12}, true, [] {}, 0},
+        {"seen from the other corner", {-20, -16, 12}, true, [] {}, 8},
+    };
+    for (const Case& c : cases) {
+        NewBoard();
+        for (int z = 0; z < 3; z++)
+            for (int y = 0; y < 3; y++)
+                for (int x = 0; x < 3; x++)
+                    if (c.corner || x + y + z < 6) ASSERT_NE(Put(BLK_RED, x, y, z), nullptr) << c.what;
+        Ticks(3);
+        c.change();
+        Camera(c.eye, {1, 1, 1});
+        MTL_DropBatches();
+        rec_->ClearLog();
+        EXPECT_EQ(BLK_CoverHidden(c.eye), c.covered) << c.what;
+        OBJ_DrawAll();
+        MTL_Flush();
+        const size_t drawn = rec_->Draws().size();
+        BLK_Uncover();
+        rec_->ClearLog();
+        OBJ_DrawAll();
+        MTL_Flush();
+        EXPECT_EQ(rec_->Draws().size() - drawn, (size_t)c.covered) << c.what;   // all drawn again
+    }
+}

@@ -1,7 +1,7 @@
 // game/block — blocks at run time: the block record, spawning, the block behaviour (one
 // coroutine per block), picking and dragging with the mouse, the move queue, single-cell steps
-// with climbs and stacks riding along, gravity, removal animations and the player's held-block
-// mask.
+// with climbs and stacks riding along, gravity, removal animations, the player's held-block
+// mask, and the blocks a crowded board hides from the eye (left out of the drawing).
 //
 // Every step is exactly one cell and takes 0.2 seconds of game time. Within a tick the game
 // update (queue, gravity) runs before the behaviours; blocks claim their cells again while they
@@ -87,6 +87,9 @@ void BLK_Gravity();                               // one gravity pass (not while
 void BLK_HeldMask();                              // heldObject and moveMask from the selection
 void BLK_UpdateSelection(bool allowed);           // selection and hover from the last candidate and
                                                   // the left button; allowed false clears both
+int BLK_CoverHidden(const Vec3& eye);            // marks the blocks no ray from eye can reach
+                                                  // DFG_COVERED (not drawn); returns how many
+void BLK_Uncover();                               // clears those marks again
 void BLK_KillAll();                               // every block gone, claims empty, moves 0,
                                                   // selection and queue cleared
 void BLK_ResetForLevel();                         // selection, queue, pass and counters cleared; the

@@ -38,6 +38,7 @@
 #include "render/screen.h"
 #include "render/still.h"
 #include "render/texture.h"
+#include "render/view.h"
 #include "ui/font.h"
 #include "ui/hiscore.h"
 #include "ui/lang.h"
@@ -341,7 +342,11 @@ void GAM_DrawScene()
         MTL_Flush();         // nothing left to draw: only the state a flush leaves
         return;
     }
-    if (GAM_Mode == GAM_MODE_PLAY) OBJ_DrawAll();
+    if (GAM_Mode == GAM_MODE_PLAY) {
+        BLK_CoverHidden(CAM_Eye);   // blocks buried in a crowded board cost nothing to leave out
+        OBJ_DrawAll();
+        BLK_Uncover();
+    }
     PFX_Draw();
     // The opaque scene before the arena around it: the depth test then drops the arena's pixels
     // the board and blocks hide, which a software rasteriser would otherwise shade in full.

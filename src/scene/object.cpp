@@ -280,7 +280,8 @@ void OBJ_DrawAll()
     EnsureList();
     Object* saved = OBJ_Current;
     for (Object* o = g_head.next; o != &g_head; o = o->next) {
-        if (o->state != OBJ_STATE_LIVE || o->renderMode == RENDER_NONE || (o->displayFlags & DFG_HIDE)) continue;
+        if (o->state != OBJ_STATE_LIVE || o->renderMode == RENDER_NONE || (o->displayFlags & (DFG_HIDE | DFG_COVERED)))
+            continue;
         OBJ_Current = o;
         if (o->renderMode == RENDER_MESH) MESH_DrawCurrent();
         else if (o->renderMode == RENDER_PUPPET) PUP_Draw();

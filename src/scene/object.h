@@ -55,7 +55,9 @@ enum : int { OBJ_STATE_NEW = 1, OBJ_STATE_DYING = 2, OBJ_STATE_LIVE = 3 };
 // Render modes.
 enum : int { RENDER_NONE = 0, RENDER_MESH = 1, RENDER_PUPPET = 2 };
 // Display flags.
-enum : uint32_t { DFG_HIDE = 1, DFG_PERMINANT = 2, DFG_RENDER = 8 };
+// DFG_COVERED: left out of this frame's drawing, hidden behind others (set and cleared by the
+// game around OBJ_DrawAll).
+enum : uint32_t { DFG_HIDE = 1, DFG_PERMINANT = 2, DFG_RENDER = 8, DFG_COVERED = 16 };
 
 struct Object {
     Vec3 position;
