@@ -520,6 +520,19 @@ protected:
         return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
     }
 
+    // A fresh frame drawn into the window (direct) or offscreen (ZANDOR_GL_DIRECT=0, read at the
+    // reset), depth-tested and alpha-blended.
+    void StartBlendedFrame(bool direct)
+    {
+        if (direct) unsetenv("ZANDOR_GL_DIRECT");
+        else setenv("ZANDOR_GL_DIRECT", "0", 1);
+        SetUp();
+        dev_->SetRenderState(RS_ZENABLE, 1);
+        dev_->SetRenderState(RS_ALPHABLENDENABLE, 1);
+        dev_->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+        dev_->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    }
+
     static void ExpectNear(uint32_t got, uint32_t want, int tol = 3)
     {
         for (int s = 0; s < 24; s += 8) {
@@ -820,13 +833,7 @@ TEST_F(GfxGl, DrawingIntoTheWindowOrOffscreenGivesTheSamePicture)
     std::vector<uint8_t> before[2], after[2];
     Result read[2] = {};
     for (int direct = 0; direct < 2; ++direct) {
-        if (direct) unsetenv("ZANDOR_GL_DIRECT");
-        else setenv("ZANDOR_GL_DIRECT", "0", 1);
-        SetUp();
-        dev_->SetRenderState(RS_ZENABLE, 1);
-        dev_->SetRenderState(RS_ALPHABLENDENABLE, 1);
-        dev_->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
-        dev_->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+        StartBlendedFrame(direct != 0);
         Quad(4, 4, 40, 30, 0.3f, 0xFFFF8000u);
         Quad(20, 10, 60, 44, 0.6f, 0x8000FF00u);               // behind the first where they meet
         Quad(30, 2, 50, 20, 0.1f, 0x80FFFFFFu);
@@ -856,13 +863,7 @@ TEST_F(GfxGl, DrawingIntoTheWindowOrOffscreenGivesTheSamePicture)
 TEST_F(GfxGl, ACopyOfTheFrameDrawnBackIsTheSamePicture)
 {
     for (int direct = 0; direct < 2; ++direct) {
-        if (direct) unsetenv("ZANDOR_GL_DIRECT");
-        else setenv("ZANDOR_GL_DIRECT", "0", 1);
-        SetUp();
-        dev_->SetRenderState(RS_ZENABLE, 1);
-        dev_->SetRenderState(RS_ALPHABLENDENABLE, 1);
-        dev_->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
-        dev_->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+        StartBlendedFrame(direct != 0);
         Quad(2, 2, 30, 12, 0.3f, 0xFFFF8000u);                   // top left
         Quad(20, 30, 62, 47, 0.6f, 0x8000FF00u);                 // bottom right, half over blue
         Quad(1, 40, 9, 46, 0.1f, 0xFF402010u);                   // bottom left

@@ -458,9 +458,10 @@ void Turn(Object* o, float ax, float ay, float az)
     MTH_TurnPairZ(o->heading, o->up, az);
 }
 
+// A shake that turns the block afresh every frame: it pauses with the game clock.
 void TurnRandom(Object* o, float limit)
 {
-    if (limit <= 0.0f) return;
+    if (limit <= 0.0f || TIM_GameDelta <= 0.0f) return;
     Turn(o, MTH_RandFloat(-limit, 2 * limit), MTH_RandFloat(-limit, 2 * limit), MTH_RandFloat(-limit, 2 * limit));
 }
 
@@ -486,12 +487,8 @@ void Wobble(Block* b)
         if (b->wobbleTimer <= 0.0f) SetWobble(b, WOB_WAIT);
         break;
     }
-    // The random shakes below turn the block afresh every frame: they pause with the game clock.
-    case WOB_JITTER:
-        if (dt > 0.0f) TurnRandom(o, 0.05f);
-        break;
+    case WOB_JITTER: TurnRandom(o, 0.05f); break;
     case WOB_BOMB: {
-        if (dt <= 0.0f) break;
         // A quarter of the full shake for Bomb3 up to all of it for Bomb0.
         float k = (4.0f - (float)(BLK_BOMB0 - b->type)) / 4.0f;
         if (k < 0.0f) k = 0.0f;
@@ -507,9 +504,7 @@ void Wobble(Block* b)
         o->position.y += 0.016f * std::cos(t);
         break;
     }
-    case WOB_SHAKE:
-        if (dt > 0.0f) TurnRandom(o, 0.1f);
-        break;
+    case WOB_SHAKE: TurnRandom(o, 0.1f); break;
     default: break;
     }
 }
@@ -608,7 +603,7 @@ void SPC_Visual(Block* b)
     // Frame and shadow go where the block really is, before the drawing-only turns below.
     Highlight(b);
     DropShadow(b);
-    if (b->oddFlash > 0.0f && TIM_GameDelta > 0.0f) TurnRandom(o, kOddShake * b->oddFlash);
+    if (b->oddFlash > 0.0f) TurnRandom(o, kOddShake * b->oddFlash);
     Wobble(b);
     OBJ_Moved(o);
 }
